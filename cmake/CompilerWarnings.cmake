@@ -1,0 +1,13 @@
+# Warnings for the project's own targets, in the flags of whichever compiler builds them.
+option(PERSON_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+
+function(person_enable_warnings target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${PERSON_WARNINGS_AS_ERRORS}>:/WX>)
+        # MSVC calls strcpy and strerror deprecated; the code uses them within their bounds.
+        target_compile_definitions(${target} PRIVATE _CRT_SECURE_NO_WARNINGS)
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
+                                                 $<$<BOOL:${PERSON_WARNINGS_AS_ERRORS}>:-Werror>)
+    endif()
+endfunction()

@@ -1,0 +1,27 @@
+#include "person.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main()
+{
+    person boy = {20, "John"};
+    person* result = nullptr;
+
+    std::printf("before function\n");
+    std::printf("no=%d, name=%s\n", boy.no, boy.name);
+    result = update_person(&boy);
+    std::printf("after function\n");
+    std::printf("no=%d, name=%s\n", boy.no, boy.name);
+    std::printf("no=%d, name=%s\n", result->no, result->name);
+
+    // Output that never arrived (closed stdout, full disk) must not end as success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "person_demo: cannot write standard output: %s\n",
+                     std::strerror(errno));
+        return EXIT_FAILURE;
+    }
+    return 0;
+}

@@ -1,0 +1,56 @@
+#include "person.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Runs update_person and returns what it printed.
+std::string update_and_capture(person* p, person** returned)
+{
+    testing::internal::CaptureStdout();
+    *returned = update_person(p);
+    return testing::internal::GetCapturedStdout();
+}
+
+const char* const expected_lines = "in function:\nno=10, name=tilvane\n";
+
+TEST(UpdatePerson, ChangesTheCallersRecordAndReturnsItsAddress)
+{
+    person boy = {20, "John"};
+    person* result = nullptr;
+
+    EXPECT_EQ(update_and_capture(&boy, &result), expected_lines);
+    EXPECT_EQ(result, &boy);
+    EXPECT_EQ(boy.no, 10);
+    EXPECT_STREQ(boy.name, "tilvane");
+}
+
+TEST(UpdatePerson, SecondCallLeavesTheSameValuesAndPrintsTheSameLines)
+{
+    person boy = {20, "John"};
+    person* result = nullptr;
+
+    update_and_capture(&boy, &result);
+    EXPECT_EQ(update_and_capture(&boy, &result), expected_lines);
+    EXPECT_EQ(result, &boy);
+    EXPECT_EQ(boy.no, 10);
+    EXPECT_STREQ(boy.name, "tilvane");
+}
+
+// strcpy writes "tilvane" and its terminator, 8 bytes; the last two bytes of the field keep
+// what they held, so a longer old name shows through behind the new terminator.
+TEST(UpdatePerson, WritesOnlyTheFirstEightCharactersOfName)
+{
+    person longest = {1, "abcdefghi"};
+    person* result = nullptr;
+
+    EXPECT_EQ(update_and_capture(&longest, &result), expected_lines);
+    const char expected_name[sizeof longest.name] = {'t', 'i', 'l',  'v', 'a',
+                                                     'n', 'e', '\0', 'i', '\0'};
+    EXPECT_EQ(std::string(longest.name, sizeof longest.name),
+              std::string(expected_name, sizeof expected_name));
+}
+
+} // namespace

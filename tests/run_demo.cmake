@@ -1,0 +1,68 @@
+# Runs person_demo once and checks its standard output, standard error and exit status.
+#   cmake -DPROGRAM=<person_demo> -DEXPECTED=<expected_output.txt> -DMODE=<mode> -P run_demo.cmake
+# Modes:
+#   plain        no arguments, empty standard input: exactly the expected output, status 0
+#   noisy        arguments, environment and standard input it must ignore: the same
+#   lost_output  standard output on /dev/full: a failing status and the reason on standard error
+
+foreach(var PROGRAM EXPECTED MODE)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "run_demo.cmake needs -D${var}=...")
+    endif()
+endforeach()
+
+if(CMAKE_HOST_WIN32)
+    set(null_device NUL)
+else()
+    set(null_device /dev/null)
+endif()
+
+set(args)
+set(input ${null_device})
+set(output_file)
+if(MODE STREQUAL "noisy")
+    set(args --help -v "two words" -)
+    set(input ${EXPECTED})
+    set(ENV{NO} 99)
+    set(ENV{NAME} Mallory)
+    set(ENV{LC_ALL} C)
+elseif(MODE STREQUAL "lost_output")
+    set(output_file OUTPUT_FILE /dev/full)
+elseif(NOT MODE STREQUAL "plain")
+    message(FATAL_ERROR "run_demo.cmake: unknown MODE '${MODE}'")
+endif()
+
+execute_process(
+    COMMAND ${PROGRAM} ${args}
+    INPUT_FILE ${input}
+    ${output_file}
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err
+    RESULT_VARIABLE status)
+
+if(MODE STREQUAL "lost_output")
+    if(status STREQUAL "0")
+        message(FATAL_ERROR "output was lost, yet the exit status is 0")
+    endif()
+    if(NOT status MATCHES "^[0-9]+$")
+        message(FATAL_ERROR "the program did not exit normally: ${status}")
+    endif()
+    if(NOT err MATCHES "^person_demo: cannot write standard output: No space left on device\n$")
+        message(FATAL_ERROR "standard error does not say why the output was lost:\n[${err}]")
+    endif()
+    return()
+endif()
+
+file(READ ${EXPECTED} expected)
+if(NOT out STREQUAL expected)
+    foreach(text out expected)
+        string(REPLACE "\r" "\\r" ${text} "${${text}}")
+    endforeach()
+    message(FATAL_ERROR "standard output differs\n--- expected\n${expected}--- actual\n${out}---")
+endif()
+if(NOT err STREQUAL "")
+    message(FATAL_ERROR "unexpected standard error:\n${err}")
+endif()
+if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "exit status ${status}, expected 0")
+endif()
