@@ -16,27 +16,18 @@ std::string update_and_capture(person* p, person** returned)
 
 const char* const expected_lines = "in function:\nno=10, name=tilvane\n";
 
-TEST(UpdatePerson, ChangesTheCallersRecordAndReturnsItsAddress)
+// A second call on the same record must leave and print exactly what the first did.
+TEST(UpdatePerson, ChangesTheCallersRecordAndReturnsItsAddressOnEveryCall)
 {
     person boy = {20, "John"};
-    person* result = nullptr;
-
-    EXPECT_EQ(update_and_capture(&boy, &result), expected_lines);
-    EXPECT_EQ(result, &boy);
-    EXPECT_EQ(boy.no, 10);
-    EXPECT_STREQ(boy.name, "tilvane");
-}
-
-TEST(UpdatePerson, SecondCallLeavesTheSameValuesAndPrintsTheSameLines)
-{
-    person boy = {20, "John"};
-    person* result = nullptr;
-
-    update_and_capture(&boy, &result);
-    EXPECT_EQ(update_and_capture(&boy, &result), expected_lines);
-    EXPECT_EQ(result, &boy);
-    EXPECT_EQ(boy.no, 10);
-    EXPECT_STREQ(boy.name, "tilvane");
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE(testing::Message() << "call " << call);
+        person* result = nullptr;
+        EXPECT_EQ(update_and_capture(&boy, &result), expected_lines);
+        EXPECT_EQ(result, &boy);
+        EXPECT_EQ(boy.no, 10);
+        EXPECT_STREQ(boy.name, "tilvane");
+    }
 }
 
 // strcpy writes "tilvane" and its terminator, 8 bytes; the last two bytes of the field keep
