@@ -1,5 +1,7 @@
 # Runs person_demo once and checks its standard output, standard error and exit status.
-#   cmake -DPROGRAM=<person_demo> -DEXPECTED=<expected_output.txt> -DMODE=<mode> -P run_demo.cmake
+#   cmake -DPROGRAM=<person_demo> -DEXPECTED=<expected_output.txt> -DMODE=<mode>
+#         [-DLINE_ENDS=LF|CRLF] [-DEMULATOR=<runner of a cross-built program>] -P run_demo.cmake
+# EXPECTED has LF line ends; with LINE_ENDS=CRLF (Windows text mode) the program must write CRLF.
 # Modes:
 #   plain        no arguments, empty standard input: exactly the expected output, status 0
 #   noisy        arguments, environment and standard input it must ignore: the same
@@ -19,24 +21,25 @@ endif()
 
 set(args)
 set(input ${null_device})
-set(output_file)
 if(MODE STREQUAL "noisy")
     set(args --help -v "two words" -)
     set(input ${EXPECTED})
     set(ENV{NO} 99)
     set(ENV{NAME} Mallory)
     set(ENV{LC_ALL} C)
-elseif(MODE STREQUAL "lost_output")
-    set(output_file OUTPUT_FILE /dev/full)
-elseif(NOT MODE STREQUAL "plain")
+elseif(NOT MODE MATCHES "^(plain|lost_output)$")
     message(FATAL_ERROR "run_demo.cmake: unknown MODE '${MODE}'")
 endif()
 
+# Standard output goes to a file: OUTPUT_VARIABLE would turn CRLF into LF before the check.
+set(output_file ${CMAKE_CURRENT_BINARY_DIR}/demo-${MODE}.out)
+if(MODE STREQUAL "lost_output")
+    set(output_file /dev/full)
+endif()
 execute_process(
-    COMMAND ${PROGRAM} ${args}
+    COMMAND ${EMULATOR} ${PROGRAM} ${args}
     INPUT_FILE ${input}
-    ${output_file}
-    OUTPUT_VARIABLE out
+    OUTPUT_FILE ${output_file}
     ERROR_VARIABLE err
     RESULT_VARIABLE status)
 
@@ -54,11 +57,21 @@ if(MODE STREQUAL "lost_output")
 endif()
 
 file(READ ${EXPECTED} expected)
-if(NOT out STREQUAL expected)
-    foreach(text out expected)
+if(LINE_ENDS STREQUAL "CRLF")
+    string(REPLACE "\n" "\r\n" expected "${expected}")
+elseif(DEFINED LINE_ENDS AND NOT LINE_ENDS STREQUAL "LF")
+    message(FATAL_ERROR "run_demo.cmake: unknown LINE_ENDS '${LINE_ENDS}'")
+endif()
+# Compared as bytes, so that a stray CR or NUL counts.
+string(HEX "${expected}" expected_bytes)
+file(READ ${output_file} actual_bytes HEX)
+if(NOT actual_bytes STREQUAL expected_bytes)
+    file(READ ${output_file} actual)
+    foreach(text actual expected)
         string(REPLACE "\r" "\\r" ${text} "${${text}}")
     endforeach()
-    message(FATAL_ERROR "standard output differs\n--- expected\n${expected}--- actual\n${out}---")
+    message(FATAL_ERROR "standard output differs (${output_file})\n"
+                        "--- expected\n${expected}--- actual\n${actual}---")
 endif()
 if(NOT err STREQUAL "")
     message(FATAL_ERROR "unexpected standard error:\n${err}")
