@@ -7,7 +7,6 @@ set(mingw_triplet i686-w64-mingw32)
 # The POSIX-threads variant: GCC 12's win32 variant lacks std::mutex, which GoogleTest needs.
 set(CMAKE_C_COMPILER ${mingw_triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_triplet}-g++-posix)
-set(CMAKE_RC_COMPILER ${mingw_triplet}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
