@@ -17,11 +17,15 @@ int main()
     std::printf("no=%d, name=%s\n", boy.no, boy.name);
     std::printf("no=%d, name=%s\n", result->no, result->name);
 
-    // Output that never arrived (closed stdout, full disk) must not end as success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    // Output that never arrived (closed stdout, full disk) must not end as success. errno tells
+    // the reason only if the flush itself failed; an earlier failed write leaves just ferror.
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int flush_error = errno;
+    if (!flushed || std::ferror(stdout)) {
         std::fprintf(stderr, "person_demo: cannot write standard output: %s\n",
-                     std::strerror(errno));
+                     !flushed && flush_error != 0 ? std::strerror(flush_error) : "write error");
         return EXIT_FAILURE;
     }
-    return 0;
+    return EXIT_SUCCESS;
 }

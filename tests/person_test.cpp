@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 namespace {
 
-// Runs update_person and returns what it printed.
-std::string update_and_capture(person* p, person** returned)
+// What one call of update_person handed back, and what it printed.
+struct call_result {
+    person* returned;
+    std::string printed;
+};
+
+call_result call_update_person(person* p)
 {
     testing::internal::CaptureStdout();
-    *returned = update_person(p);
-    return testing::internal::GetCapturedStdout();
+    person* returned = update_person(p);
+    return {returned, testing::internal::GetCapturedStdout()};
 }
 
 const char* const expected_lines = "in function:\nno=10, name=tilvane\n";
@@ -22,9 +28,9 @@ TEST(UpdatePerson, ChangesTheCallersRecordAndReturnsItsAddressOnEveryCall)
     person boy = {20, "John"};
     for (int call = 1; call <= 2; ++call) {
         SCOPED_TRACE(testing::Message() << "call " << call);
-        person* result = nullptr;
-        EXPECT_EQ(update_and_capture(&boy, &result), expected_lines);
-        EXPECT_EQ(result, &boy);
+        const call_result result = call_update_person(&boy);
+        EXPECT_EQ(result.printed, expected_lines);
+        EXPECT_EQ(result.returned, &boy);
         EXPECT_EQ(boy.no, 10);
         EXPECT_STREQ(boy.name, "tilvane");
     }
@@ -35,13 +41,41 @@ TEST(UpdatePerson, ChangesTheCallersRecordAndReturnsItsAddressOnEveryCall)
 TEST(UpdatePerson, WritesOnlyTheFirstEightCharactersOfName)
 {
     person longest = {1, "abcdefghi"};
-    person* result = nullptr;
 
-    EXPECT_EQ(update_and_capture(&longest, &result), expected_lines);
+    EXPECT_EQ(call_update_person(&longest).printed, expected_lines);
     const char expected_name[sizeof longest.name] = {'t', 'i', 'l',  'v', 'a',
                                                      'n', 'e', '\0', 'i', '\0'};
     EXPECT_EQ(std::string(longest.name, sizeof longest.name),
               std::string(expected_name, sizeof expected_name));
+}
+
+// The bytes of no and name, the first 14 of a record, in hex as a debugger shows them.
+std::string field_bytes(const person& p)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&p);
+    const char* const digits = "0123456789abcdef";
+    std::string hex;
+    for (std::size_t i = 0; i < offsetof(person, name) + sizeof p.name; ++i) {
+        if (i != 0) {
+            hex += ' ';
+        }
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 0xf];
+    }
+    return hex;
+}
+
+// The README draws the record as 32-bit Windows and 64-bit Linux lay it out: no in bytes 0-3,
+// little-endian, name in 4-13, and two bytes of padding up to a size of 16.
+TEST(PersonLayout, MatchesThePictureOnMainstreamPlatforms)
+{
+    EXPECT_EQ(offsetof(person, name), 4u);
+    EXPECT_EQ(sizeof(person), 16u);
+
+    person boy = {20, "John"};
+    EXPECT_EQ(field_bytes(boy), "14 00 00 00 4a 6f 68 6e 00 00 00 00 00 00");
+    call_update_person(&boy);
+    EXPECT_EQ(field_bytes(boy), "0a 00 00 00 74 69 6c 76 61 6e 65 00 00 00");
 }
 
 } // namespace

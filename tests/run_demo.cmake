@@ -1,11 +1,15 @@
 # Runs person_demo once and checks its standard output, standard error and exit status.
 #   cmake -DPROGRAM=<person_demo> -DEXPECTED=<expected_output.txt> -DMODE=<mode>
-#         [-DLINE_ENDS=LF|CRLF] [-DEMULATOR=<runner of a cross-built program>] -P run_demo.cmake
+#         [-DLINE_ENDS=LF|CRLF] [-DEMULATOR=<runner of a cross-built program>]
+#         [-DSTDBUF=<stdbuf>] -P run_demo.cmake
 # EXPECTED has LF line ends; with LINE_ENDS=CRLF (Windows text mode) the program must write CRLF.
 # Modes:
-#   plain        no arguments, empty standard input: exactly the expected output, status 0
-#   noisy        arguments, environment and standard input it must ignore: the same
-#   lost_output  standard output on /dev/full: a failing status and the reason on standard error
+#   plain         no arguments, empty standard input: exactly the expected output, status 0
+#   noisy         arguments, environment and standard input it must ignore: the same
+#   lost_output   standard output on /dev/full: a failing status and the reason on standard error
+#   lost_unbuffered_output
+#                 the same with standard output unbuffered (STDBUF -o0): each line's write fails
+#                 and the final flush has nothing left to fail on, so no reason is known
 
 foreach(var PROGRAM EXPECTED MODE)
     if(NOT DEFINED ${var})
@@ -19,38 +23,52 @@ else()
     set(null_device /dev/null)
 endif()
 
+set(runner ${EMULATOR})
 set(args)
 set(input ${null_device})
 if(MODE STREQUAL "noisy")
-    set(args --help -v "two words" -)
-    set(input ${EXPECTED})
+    set(args --help -v "two words" - 99 Mallory)
+    # Input of its own, unlike the expected output, so that echoing it cannot pass.
+    set(input ${CMAKE_CURRENT_BINARY_DIR}/demo-noisy.in)
+    string(REPEAT "x" 5000 long_line)
+    string(ASCII 1 7 27 127 128 200 255 not_text)
+    file(WRITE ${input} "7 -5 99\nMallory\n${long_line}\n${not_text}")
     set(ENV{NO} 99)
     set(ENV{NAME} Mallory)
     set(ENV{LC_ALL} C)
-elseif(NOT MODE MATCHES "^(plain|lost_output)$")
+elseif(MODE STREQUAL "lost_output")
+    set(lost_reason "No space left on device")
+elseif(MODE STREQUAL "lost_unbuffered_output")
+    if(NOT DEFINED STDBUF)
+        message(FATAL_ERROR "run_demo.cmake: MODE ${MODE} needs -DSTDBUF=...")
+    endif()
+    set(runner ${STDBUF} -o0 ${runner})
+    set(lost_reason "write error")
+elseif(NOT MODE STREQUAL "plain")
     message(FATAL_ERROR "run_demo.cmake: unknown MODE '${MODE}'")
 endif()
 
 # Standard output goes to a file: OUTPUT_VARIABLE would turn CRLF into LF before the check.
 set(output_file ${CMAKE_CURRENT_BINARY_DIR}/demo-${MODE}.out)
-if(MODE STREQUAL "lost_output")
+if(DEFINED lost_reason)
     set(output_file /dev/full)
 endif()
 execute_process(
-    COMMAND ${EMULATOR} ${PROGRAM} ${args}
+    COMMAND ${runner} ${PROGRAM} ${args}
     INPUT_FILE ${input}
     OUTPUT_FILE ${output_file}
     ERROR_VARIABLE err
     RESULT_VARIABLE status)
 
-if(MODE STREQUAL "lost_output")
+if(DEFINED lost_reason)
     if(status STREQUAL "0")
         message(FATAL_ERROR "output was lost, yet the exit status is 0")
     endif()
     if(NOT status MATCHES "^[0-9]+$")
         message(FATAL_ERROR "the program did not exit normally: ${status}")
     endif()
-    if(NOT err MATCHES "^person_demo: cannot write standard output: No space left on device\n$")
+    # Windows writes the line end as CRLF.
+    if(NOT err MATCHES "^person_demo: cannot write standard output: ${lost_reason}\r?\n$")
         message(FATAL_ERROR "standard error does not say why the output was lost:\n[${err}]")
     endif()
     return()
