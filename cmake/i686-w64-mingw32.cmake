@@ -1,5 +1,5 @@
 # Cross build for 32-bit Windows (console) with Debian's MinGW-w64, package g++-mingw-w64-i686.
-#   cmake -S . -B build-win32 --toolchain cmake/i686-w64-mingw32.cmake
+#   cmake --preset win32-mingw
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
@@ -13,10 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# A console program, with the GCC, C++ and thread runtimes linked in, so that it needs no DLL
-# beyond those that come with Windows.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-mconsole -static")
 
 # Run the target's programs (the tests) under wine where it is installed.
 find_program(WINE_EXECUTABLE NAMES wine)

@@ -13,6 +13,7 @@ endforeach()
 
 # The recipe's section: from its heading to the next one.
 file(READ ${README} readme)
+string(REPLACE "\r" "" readme "${readme}") # a Windows checkout may have CRLF
 string(FIND "${readme}" "\n## Watch it in a debugger" start)
 if(start LESS 0)
     message(FATAL_ERROR "${README} has no section \"Watch it in a debugger\"")

@@ -1,8 +1,10 @@
-# Checks that a Windows build of person_demo is a 32-bit console program whose imports are all
-# DLLs that come with Windows, so it runs from a plain console with nothing installed beside it.
-#   cmake -DPROGRAM=<person_demo.exe> -DOBJDUMP=<objdump> -P check_windows_exe.cmake
+# Checks that a Windows build of person_demo is a console program of the expected word size whose
+# imports are all DLLs that come with Windows, so it runs from a plain console with nothing
+# installed beside it.
+#   cmake -DPROGRAM=<person_demo.exe> -DOBJDUMP=<objdump> -DFORMAT=pei-i386|pei-x86-64
+#         -P check_windows_exe.cmake
 
-foreach(var PROGRAM OBJDUMP)
+foreach(var PROGRAM OBJDUMP FORMAT)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "check_windows_exe.cmake needs -D${var}=...")
     endif()
@@ -14,8 +16,8 @@ if(NOT status STREQUAL "0")
 endif()
 
 string(REGEX MATCH "file format [^\n]*" format "${headers}")
-if(NOT format STREQUAL "file format pei-i386")
-    message(FATAL_ERROR "not a 32-bit x86 Windows executable: ${format}")
+if(NOT format STREQUAL "file format ${FORMAT}")
+    message(FATAL_ERROR "not a ${FORMAT} Windows executable: ${format}")
 endif()
 string(REGEX MATCH "\nSubsystem[^\n]*" subsystem "${headers}")
 if(NOT subsystem MATCHES "\\(Windows CUI\\)$")

@@ -1,21 +1,23 @@
 # Runs person_demo once and checks its standard output, standard error and exit status.
 #   cmake -DPROGRAM=<person_demo> -DEXPECTED=<expected_output.txt> -DMODE=<mode>
 #         [-DLINE_ENDS=LF|CRLF] [-DEMULATOR=<runner of a cross-built program>]
-#         [-DSTDBUF=<stdbuf>] -P run_demo.cmake
+#         [-DREASON=<text>] [-DSTDBUF=<stdbuf>] -P run_demo.cmake
 # EXPECTED has LF line ends; with LINE_ENDS=CRLF (Windows text mode) the program must write CRLF.
 # Modes:
 #   plain         no arguments, empty standard input: exactly the expected output, status 0
 #   noisy         arguments, environment and standard input it must ignore: the same
-#   lost_output   standard output on /dev/full: a failing status and the reason on standard error
+#   lost_output   standard output on /dev/full: a failing status, and REASON on standard error
 #   lost_unbuffered_output
-#                 the same with standard output unbuffered (STDBUF -o0): each line's write fails
-#                 and the final flush has nothing left to fail on, so no reason is known
+#                 the same with standard output unbuffered (STDBUF -o0)
 
 foreach(var PROGRAM EXPECTED MODE)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "run_demo.cmake needs -D${var}=...")
     endif()
 endforeach()
+if(MODE MATCHES "^lost_" AND NOT DEFINED REASON)
+    message(FATAL_ERROR "run_demo.cmake: MODE ${MODE} needs -DREASON=...")
+endif()
 
 if(CMAKE_HOST_WIN32)
     set(null_device NUL)
@@ -36,21 +38,18 @@ if(MODE STREQUAL "noisy")
     set(ENV{NO} 99)
     set(ENV{NAME} Mallory)
     set(ENV{LC_ALL} C)
-elseif(MODE STREQUAL "lost_output")
-    set(lost_reason "No space left on device")
 elseif(MODE STREQUAL "lost_unbuffered_output")
     if(NOT DEFINED STDBUF)
         message(FATAL_ERROR "run_demo.cmake: MODE ${MODE} needs -DSTDBUF=...")
     endif()
     set(runner ${STDBUF} -o0 ${runner})
-    set(lost_reason "write error")
-elseif(NOT MODE STREQUAL "plain")
+elseif(NOT MODE MATCHES "^(plain|lost_output)$")
     message(FATAL_ERROR "run_demo.cmake: unknown MODE '${MODE}'")
 endif()
 
 # Standard output goes to a file: OUTPUT_VARIABLE would turn CRLF into LF before the check.
 set(output_file ${CMAKE_CURRENT_BINARY_DIR}/demo-${MODE}.out)
-if(DEFINED lost_reason)
+if(MODE MATCHES "^lost_")
     set(output_file /dev/full)
 endif()
 execute_process(
@@ -60,7 +59,7 @@ execute_process(
     ERROR_VARIABLE err
     RESULT_VARIABLE status)
 
-if(DEFINED lost_reason)
+if(MODE MATCHES "^lost_")
     if(status STREQUAL "0")
         message(FATAL_ERROR "output was lost, yet the exit status is 0")
     endif()
@@ -68,7 +67,7 @@ if(DEFINED lost_reason)
         message(FATAL_ERROR "the program did not exit normally: ${status}")
     endif()
     # Windows writes the line end as CRLF.
-    if(NOT err MATCHES "^person_demo: cannot write standard output: ${lost_reason}\r?\n$")
+    if(NOT err MATCHES "^person_demo: cannot write standard output: ${REASON}\r?\n$")
         message(FATAL_ERROR "standard error does not say why the output was lost:\n[${err}]")
     endif()
     return()
