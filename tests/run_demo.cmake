@@ -47,8 +47,9 @@ elseif(NOT MODE MATCHES "^(plain|lost_output)$")
     message(FATAL_ERROR "run_demo.cmake: unknown MODE '${MODE}'")
 endif()
 
-# Standard output goes to a file: OUTPUT_VARIABLE would turn CRLF into LF before the check.
+# Both outputs go to files: OUTPUT_VARIABLE and ERROR_VARIABLE would alter CRs before the check.
 set(output_file ${CMAKE_CURRENT_BINARY_DIR}/demo-${MODE}.out)
+set(error_file ${CMAKE_CURRENT_BINARY_DIR}/demo-${MODE}.err)
 if(MODE MATCHES "^lost_")
     set(output_file /dev/full)
 endif()
@@ -56,43 +57,44 @@ execute_process(
     COMMAND ${runner} ${PROGRAM} ${args}
     INPUT_FILE ${input}
     OUTPUT_FILE ${output_file}
-    ERROR_VARIABLE err
+    ERROR_FILE ${error_file}
     RESULT_VARIABLE status)
 
+if(LINE_ENDS STREQUAL "CRLF")
+    set(line_end "\r\n")
+elseif(NOT DEFINED LINE_ENDS OR LINE_ENDS STREQUAL "LF")
+    set(line_end "\n")
+else()
+    message(FATAL_ERROR "run_demo.cmake: unknown LINE_ENDS '${LINE_ENDS}'")
+endif()
+
+# Fails unless the file holds exactly the text. Compared as bytes, so that a stray CR or NUL
+# counts: read as text, the file would lose its CRs.
+function(expect_file_holds file text what)
+    string(HEX "${text}" expected_bytes)
+    file(READ ${file} actual_bytes HEX)
+    if(NOT actual_bytes STREQUAL expected_bytes)
+        file(READ ${file} actual)
+        message(FATAL_ERROR "${what} differs (${file})\n--- expected\n${text}--- actual\n"
+                            "${actual}--- expected bytes\n${expected_bytes}\n--- actual bytes\n"
+                            "${actual_bytes}")
+    endif()
+endfunction()
+
 if(MODE MATCHES "^lost_")
-    if(status STREQUAL "0")
-        message(FATAL_ERROR "output was lost, yet the exit status is 0")
-    endif()
-    if(NOT status MATCHES "^[0-9]+$")
-        message(FATAL_ERROR "the program did not exit normally: ${status}")
-    endif()
-    # Windows writes the line end as CRLF.
-    if(NOT err MATCHES "^person_demo: cannot write standard output: ${REASON}\r?\n$")
-        message(FATAL_ERROR "standard error does not say why the output was lost:\n[${err}]")
+    expect_file_holds(${error_file}
+                      "person_demo: cannot write standard output: ${REASON}${line_end}"
+                      "standard error (why the output was lost)")
+    if(NOT status STREQUAL "1")
+        message(FATAL_ERROR "output was lost, yet the exit status is ${status}, not 1")
     endif()
     return()
 endif()
 
 file(READ ${EXPECTED} expected)
-if(LINE_ENDS STREQUAL "CRLF")
-    string(REPLACE "\n" "\r\n" expected "${expected}")
-elseif(DEFINED LINE_ENDS AND NOT LINE_ENDS STREQUAL "LF")
-    message(FATAL_ERROR "run_demo.cmake: unknown LINE_ENDS '${LINE_ENDS}'")
-endif()
-# Compared as bytes, so that a stray CR or NUL counts.
-string(HEX "${expected}" expected_bytes)
-file(READ ${output_file} actual_bytes HEX)
-if(NOT actual_bytes STREQUAL expected_bytes)
-    file(READ ${output_file} actual)
-    foreach(text actual expected)
-        string(REPLACE "\r" "\\r" ${text} "${${text}}")
-    endforeach()
-    message(FATAL_ERROR "standard output differs (${output_file})\n"
-                        "--- expected\n${expected}--- actual\n${actual}---")
-endif()
-if(NOT err STREQUAL "")
-    message(FATAL_ERROR "unexpected standard error:\n${err}")
-endif()
+string(REPLACE "\n" "${line_end}" expected "${expected}")
+expect_file_holds(${output_file} "${expected}" "standard output")
+expect_file_holds(${error_file} "" "standard error")
 if(NOT status STREQUAL "0")
     message(FATAL_ERROR "exit status ${status}, expected 0")
 endif()
