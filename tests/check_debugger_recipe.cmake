@@ -41,8 +41,8 @@ endif()
 execute_process(COMMAND ${GDB} ${args} ${PROGRAM}
                 OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 
-if(NOT output MATCHES "\nBreakpoint 1, update_person"
-   AND output MATCHES "(ptrace|Cannot create process|Could not trace)[^\n]*Operation not permitted")
+# gdb words a refused ptrace in several ways, all ending in the system's reason.
+if(NOT output MATCHES "\nBreakpoint 1, update_person" AND output MATCHES "Operation not permitted")
     message("SKIPPED: gdb cannot start a program here (no ptrace):\n${output}")
     return()
 endif()
