@@ -6,7 +6,7 @@
 # Modes:
 #   plain         no arguments, empty standard input: exactly the expected output, status 0
 #   noisy         arguments, environment and standard input it must ignore: the same
-#   lost_output   standard output on /dev/full: a failing status, and REASON on standard error
+#   lost_output   standard output on /dev/full: REASON on standard error, status 1
 #   lost_unbuffered_output
 #                 the same with standard output unbuffered (STDBUF -o0)
 
@@ -17,6 +17,14 @@ foreach(var PROGRAM EXPECTED MODE)
 endforeach()
 if(MODE MATCHES "^lost_" AND NOT DEFINED REASON)
     message(FATAL_ERROR "run_demo.cmake: MODE ${MODE} needs -DREASON=...")
+endif()
+
+if(LINE_ENDS STREQUAL "CRLF")
+    set(line_end "\r\n")
+elseif(NOT DEFINED LINE_ENDS OR LINE_ENDS STREQUAL "LF")
+    set(line_end "\n")
+else()
+    message(FATAL_ERROR "run_demo.cmake: unknown LINE_ENDS '${LINE_ENDS}'")
 endif()
 
 if(CMAKE_HOST_WIN32)
@@ -59,14 +67,6 @@ execute_process(
     OUTPUT_FILE ${output_file}
     ERROR_FILE ${error_file}
     RESULT_VARIABLE status)
-
-if(LINE_ENDS STREQUAL "CRLF")
-    set(line_end "\r\n")
-elseif(NOT DEFINED LINE_ENDS OR LINE_ENDS STREQUAL "LF")
-    set(line_end "\n")
-else()
-    message(FATAL_ERROR "run_demo.cmake: unknown LINE_ENDS '${LINE_ENDS}'")
-endif()
 
 # Fails unless the file holds exactly the text. Compared as bytes, so that a stray CR or NUL
 # counts: read as text, the file would lose its CRs.
