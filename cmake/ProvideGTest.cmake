@@ -4,6 +4,9 @@
 #   2. an installed GoogleTest, where PERSON_GTEST_USE_INSTALLED is on and one is found;
 #   3. the pinned GoogleTest release, downloaded once into the build tree and checked against its
 #      SHA-256, where PERSON_GTEST_FETCH is on.
+# Where none of them can be had, the program and the other tests still build: configure warns,
+# and person_provide_gtest's out variable says why, for a test that fails in the unit tests'
+# place. An archive with another hash stops configure: nothing unverified is built.
 # An installed GoogleTest is left alone on MSVC unless asked for: one built for the DLL runtime
 # clashes with the static runtime that the program links (LNK2038), and a gtest.dll would capture
 # output from a C runtime other than the one update_person prints through.
@@ -22,22 +25,7 @@ set(PERSON_GTEST_URL "https://github.com/google/googletest/archive/refs/tags/v1.
 set(PERSON_GTEST_SHA256 "6e3191c1455468b3fc35a417fb565c1c5071aee1b7e7f85e30cf48a98d37d8b5"
     CACHE STRING "SHA-256 of the archive at PERSON_GTEST_URL")
 
-# Stops configure: why (the arguments, joined), then every way on.
-function(person_gtest_unavailable)
-    string(JOIN "" why ${ARGV})
-    set(ways "")
-    if(EXISTS /etc/debian_version)
-        set(ways "install it (Debian, Ubuntu: apt-get install libgtest-dev), ")
-    endif()
-    message(FATAL_ERROR "${why} The tests need GoogleTest: ${ways}point "
-                        "-DPERSON_GTEST_SOURCE_DIR=<dir> at its sources, or configure with "
-                        "-DBUILD_TESTING=OFF to build the program alone.")
-endfunction()
-
 function(person_add_gtest_sources dir)
-    if(NOT EXISTS ${dir}/CMakeLists.txt)
-        person_gtest_unavailable("There are no GoogleTest sources in ${dir}.")
-    endif()
     # GoogleTest's code is not the project's: no linting, and only GoogleTest's own options.
     set(CMAKE_CXX_CLANG_TIDY "")
     set(CMAKE_CXX_CPPCHECK "")
@@ -46,11 +34,14 @@ function(person_add_gtest_sources dir)
     add_subdirectory(${dir} ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endfunction()
 
-# Downloads and unpacks PERSON_GTEST_URL once per hash; sets out to the unpacked sources.
-function(person_fetch_gtest out)
+# Downloads and unpacks PERSON_GTEST_URL once per hash. Sets sources_out to the unpacked sources,
+# or failure_out to why there are none. CMake 3.25's file(DOWNLOAD ... EXPECTED_HASH) stops
+# configure when the download fails (it reports the empty file's hash), so the hash is checked
+# here, after a download that worked.
+function(person_fetch_gtest sources_out failure_out)
     string(TOLOWER "${PERSON_GTEST_SHA256}" expected_hash)
     set(sources ${CMAKE_BINARY_DIR}/_deps/googletest-${expected_hash})
-    set(${out} ${sources} PARENT_SCOPE)
+    set(${sources_out} ${sources} PARENT_SCOPE)
     if(EXISTS ${sources}/CMakeLists.txt)
         return()
     endif()
@@ -62,9 +53,9 @@ function(person_fetch_gtest out)
     if(NOT code EQUAL 0)
         list(GET status 1 reason)
         file(REMOVE ${archive})
-        person_gtest_unavailable(
-            "No installed GoogleTest is used, and none could be downloaded from "
-            "${PERSON_GTEST_URL} (${reason}).")
+        set(${failure_out} "none could be downloaded from ${PERSON_GTEST_URL} (${reason})"
+            PARENT_SCOPE)
+        return()
     endif()
     file(SHA256 ${archive} actual_hash)
     if(NOT actual_hash STREQUAL expected_hash)
@@ -79,8 +70,7 @@ function(person_fetch_gtest out)
     file(REMOVE_RECURSE ${unpacked})
     file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${unpacked})
     file(GLOB top LIST_DIRECTORIES true ${unpacked}/*)
-    list(LENGTH top top_count)
-    if(NOT top_count EQUAL 1 OR NOT EXISTS ${top}/CMakeLists.txt)
+    if(NOT EXISTS ${top}/CMakeLists.txt)
         message(FATAL_ERROR "The archive from ${PERSON_GTEST_URL} is not one GoogleTest source "
                             "folder.")
     endif()
@@ -100,30 +90,53 @@ function(person_gtest_is_shared out)
     endif()
 endfunction()
 
-function(person_provide_gtest)
+# Sets missing_out to empty where GTest::gtest_main is provided, else to why it is not and how to
+# get it, after warning with the same text.
+function(person_provide_gtest missing_out)
+    set(${missing_out} "" PARENT_SCOPE)
+    set(failure "")
     if(PERSON_GTEST_SOURCE_DIR)
-        person_add_gtest_sources(${PERSON_GTEST_SOURCE_DIR})
-        return()
-    endif()
-    if(PERSON_GTEST_USE_INSTALLED)
-        find_package(GTest QUIET)
-    endif()
-    if(TARGET GTest::gtest_main)
-        person_gtest_is_shared(shared)
-        if(MSVC AND shared AND NOT CMAKE_MSVC_RUNTIME_LIBRARY MATCHES "DLL$")
-            message(FATAL_ERROR
-                    "The installed GoogleTest (${GTest_DIR}) is a DLL, but the program links the "
-                    "static C runtime. Use a static GoogleTest built with it (vcpkg: the triplet "
-                    "x86-windows-static), or leave the installed one out "
-                    "(-DPERSON_GTEST_USE_INSTALLED=OFF) to build the pinned sources.")
+        if(EXISTS ${PERSON_GTEST_SOURCE_DIR}/CMakeLists.txt)
+            person_add_gtest_sources(${PERSON_GTEST_SOURCE_DIR})
+            return()
         endif()
-        return()
+        set(failure "there are no GoogleTest sources in ${PERSON_GTEST_SOURCE_DIR}")
+    else()
+        if(PERSON_GTEST_USE_INSTALLED)
+            find_package(GTest QUIET)
+        endif()
+        if(TARGET GTest::gtest_main)
+            person_gtest_is_shared(shared)
+            if(MSVC AND shared AND NOT CMAKE_MSVC_RUNTIME_LIBRARY MATCHES "DLL$")
+                message(FATAL_ERROR
+                        "The installed GoogleTest (${GTest_DIR}) is a DLL, but the program links "
+                        "the static C runtime. Use a static GoogleTest built with it (vcpkg: the "
+                        "triplet x86-windows-static), or leave the installed one out "
+                        "(-DPERSON_GTEST_USE_INSTALLED=OFF) to build the pinned sources.")
+            endif()
+            return()
+        endif()
+        if(PERSON_GTEST_FETCH)
+            person_fetch_gtest(sources failure)
+            if(NOT failure)
+                person_add_gtest_sources(${sources})
+                return()
+            endif()
+            set(failure "no installed GoogleTest is used, and ${failure}")
+        else()
+            set(failure "no installed GoogleTest is used, and PERSON_GTEST_FETCH is off")
+        endif()
     endif()
-    if(NOT PERSON_GTEST_FETCH)
-        person_gtest_unavailable("GoogleTest was not found, and PERSON_GTEST_FETCH is off.")
-    endif()
-    person_fetch_gtest(sources)
-    person_add_gtest_sources(${sources})
-endfunction()
 
-person_provide_gtest()
+    set(ways "")
+    if(EXISTS /etc/debian_version)
+        set(ways "install it (Debian, Ubuntu: apt-get install libgtest-dev), ")
+    endif()
+    set(why "The unit tests are left out: ${failure}. To build them, ${ways}point "
+            "-DPERSON_GTEST_SOURCE_DIR=<dir> at GoogleTest's sources, or configure again where "
+            "the download works. The program and the other tests build as usual, and "
+            "-DBUILD_TESTING=OFF leaves out all the tests.")
+    string(JOIN "" why ${why})
+    message(WARNING "${why}")
+    set(${missing_out} "${why}" PARENT_SCOPE)
+endfunction()

@@ -9,8 +9,8 @@ function(person_run_tests_under_wine)
     add_test(NAME wine.prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
     set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${environment}")
     if(tests)
-        set_tests_properties(${tests} PROPERTIES FIXTURES_REQUIRED wine
-                                                 ENVIRONMENT "${environment}")
+        set_tests_properties(${tests} PROPERTIES FIXTURES_REQUIRED wine)
+        set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT ${environment})
     endif()
 endfunction()
 

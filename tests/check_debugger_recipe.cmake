@@ -2,18 +2,32 @@
 # it shows: every pointer printed (p, the address update_person returns, result, &boy) is one
 # address, every comparison printed comes out as shown, the record's 14 bytes before and after
 # the update are the ones shown, and the program ends normally.
-#   cmake -DDEBUGGER=<gdb or lldb> -DPROGRAM=<Debug person_demo> -DREADME=<README.md>
+#   cmake -DDEBUGGER=<gdb or lldb> -DDEBUGGER_PATH=<its path, or empty where not found>
+#         -DPROGRAM=<Debug person_demo> -DREADME=<README.md>
 #         -DHEADING=<the recipe's heading line> -P check_debugger_recipe.cmake
-# Where the debugger may not start programs (no ptrace, as in some containers) it prints a line
-# starting "SKIPPED:", which the test takes as skipped.
+# Where the debugger is missing or may not start programs (no ptrace, as in some containers) it
+# prints a line starting "SKIPPED:", which the test takes as skipped; but where the environment
+# sets PERSON_REQUIRE_ALL_TESTS (CI does), it fails instead.
 
 cmake_minimum_required(VERSION 3.21)
 
-foreach(var DEBUGGER PROGRAM README HEADING)
+foreach(var DEBUGGER DEBUGGER_PATH PROGRAM README HEADING)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "check_debugger_recipe.cmake needs -D${var}=...")
     endif()
 endforeach()
+
+function(skip why)
+    if("$ENV{PERSON_REQUIRE_ALL_TESTS}")
+        message(FATAL_ERROR "${why} (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
+    endif()
+    message("SKIPPED: ${why}")
+endfunction()
+
+if(NOT DEBUGGER_PATH)
+    skip("${DEBUGGER} was not found")
+    return()
+endif()
 
 # The recipe's section: from its heading to the next heading.
 file(READ ${README} readme)
@@ -30,7 +44,7 @@ if(end GREATER 0)
 endif()
 
 # The command, with its continued lines joined, run on the program under test.
-get_filename_component(debugger_name ${DEBUGGER} NAME_WE)
+set(debugger_name ${DEBUGGER})
 # The command is the line that starts with the debugger and an option.
 string(REGEX MATCH "\n${debugger_name} -([^\n]*\\\\\n)*[^\n]*" command "${section}")
 if(NOT command)
@@ -44,13 +58,13 @@ list(POP_BACK args readme_program)
 if(NOT readme_program MATCHES "person_demo$")
     message(FATAL_ERROR "the README's command does not end with the program: ${command}")
 endif()
-execute_process(COMMAND ${DEBUGGER} ${args} ${PROGRAM}
+execute_process(COMMAND ${DEBUGGER_PATH} ${args} ${PROGRAM}
                 OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 
 # gdb and lldb word a refused ptrace in several ways.
 if(NOT output MATCHES "(Breakpoint 1, update_person|stop reason = breakpoint 1)"
    AND output MATCHES "(Operation not permitted|process launch failed)")
-    message("SKIPPED: ${debugger_name} cannot start a program here (no ptrace):\n${output}")
+    skip("${debugger_name} cannot start a program here (no ptrace):\n${output}")
     return()
 endif()
 if(NOT status STREQUAL "0" OR NOT output MATCHES "(exited normally|exited with status = 0)")

@@ -1,19 +1,20 @@
 # Runs a demonstration program once and checks its standard output, standard error and exit
 # status, each exactly.
-#   cmake -DPROGRAM=<program> -DEXPECTED=<expected output> -DMODE=<mode>
-#         [-DLINE_ENDS=LF|CRLF] [-DEMULATOR=<runner of a cross-built program, a list>]
-#         [-DREASON=<text>] [-DSTDBUF=<stdbuf>] -P run_demo.cmake
+#   cmake -DPROGRAM=<program> -DNAME=<the name its messages give> -DEXPECTED=<expected output>
+#         -DMODE=<mode> -DFILES=<path prefix of the files it writes> [-DLINE_ENDS=LF|CRLF]
+#         [-DEMULATOR=<runner of a cross-built program, a list>] [-DREASON=<text>]
+#         [-DSTDBUF=<stdbuf>] -P run_demo.cmake
 # EXPECTED has LF line ends; with LINE_ENDS=CRLF (Windows text mode) the program must write CRLF.
 # Modes, named after their setup:
 #   no_input                no arguments, empty standard input: EXPECTED, status 0
 #   ignored_input           arguments, environment and standard input to ignore: the same
-#   stdout_full             standard output on /dev/full: "<name>: cannot write standard
+#   stdout_full             standard output on /dev/full: "NAME: cannot write standard
 #                           output: REASON" on standard error, status 1
 #   stdout_full_unbuffered  the same with standard output unbuffered (STDBUF -o0)
 
 cmake_minimum_required(VERSION 3.21)
 
-foreach(var PROGRAM EXPECTED MODE)
+foreach(var PROGRAM NAME EXPECTED MODE FILES)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "run_demo.cmake needs -D${var}=...")
     endif()
@@ -31,15 +32,13 @@ if(CMAKE_HOST_WIN32)
 else()
     set(null_device /dev/null)
 endif()
-# The name the program reports itself by: its file name, without .exe.
-get_filename_component(program_name ${PROGRAM} NAME_WE)
 
 # Each mode: what the program is given, where its output goes, and what must come back.
 set(runner ${EMULATOR})
 set(args)
 set(input ${null_device})
-set(output_file ${CMAKE_CURRENT_BINARY_DIR}/${program_name}-${MODE}.out)
-set(error_file ${CMAKE_CURRENT_BINARY_DIR}/${program_name}-${MODE}.err)
+set(output_file ${FILES}-${MODE}.out)
+set(error_file ${FILES}-${MODE}.err)
 file(READ ${EXPECTED} expected_output)
 string(REPLACE "\n" "${line_end}" expected_output "${expected_output}")
 set(expected_error "")
@@ -49,14 +48,15 @@ if(MODE STREQUAL "no_input")
 elseif(MODE STREQUAL "ignored_input")
     set(args --help -v "two words" - 99 Mallory)
     # Input of its own, unlike the expected output, so that echoing it cannot pass.
-    set(input ${CMAKE_CURRENT_BINARY_DIR}/${program_name}-${MODE}.in)
+    set(input ${FILES}-${MODE}.in)
     string(REPEAT "x" 5000 long_line)
     string(ASCII 1 7 27 127 128 200 255 not_text)
     file(WRITE ${input} "7 -5 99\nMallory\n${long_line}\n${not_text}")
     set(ENV{NO} 99)
     set(ENV{NAME} Mallory)
-    # A locale is one more variable the program must ignore.
-    set(ENV{LC_ALL} C)
+    # A locale is one more variable the program must ignore. A UTF-8 one, so that wine can still
+    # open a program whose path holds letters beyond ASCII.
+    set(ENV{LC_ALL} C.UTF-8)
 elseif(MODE MATCHES "^stdout_full(_unbuffered)?$")
     if(NOT DEFINED REASON)
         message(FATAL_ERROR "run_demo.cmake: MODE ${MODE} needs -DREASON=...")
@@ -70,7 +70,7 @@ elseif(MODE MATCHES "^stdout_full(_unbuffered)?$")
     # What reaches /dev/full is gone: there is no standard output to read back.
     set(output_file /dev/full)
     unset(expected_output)
-    set(expected_error "${program_name}: cannot write standard output: ${REASON}${line_end}")
+    set(expected_error "${NAME}: cannot write standard output: ${REASON}${line_end}")
     set(expected_status 1)
 else()
     message(FATAL_ERROR "run_demo.cmake: unknown MODE '${MODE}'")
@@ -97,10 +97,14 @@ function(expect_file_holds file text what)
     endif()
 endfunction()
 
+# The exit status first: a program that never started (wine's 53 for a missing DLL) printed
+# nothing, and its standard error says why.
+if(NOT status STREQUAL "${expected_status}")
+    file(READ ${error_file} actual_error)
+    message(FATAL_ERROR "exit status ${status}, expected ${expected_status}\n"
+                        "--- standard error\n${actual_error}")
+endif()
 if(DEFINED expected_output)
     expect_file_holds(${output_file} "${expected_output}" "standard output")
 endif()
 expect_file_holds(${error_file} "${expected_error}" "standard error")
-if(NOT status STREQUAL "${expected_status}")
-    message(FATAL_ERROR "exit status ${status}, expected ${expected_status}")
-endif()

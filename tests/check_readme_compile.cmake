@@ -1,0 +1,62 @@
+# Runs the README's one-line compile of a program, "g++ ... -o PROGRAM ... && ./PROGRAM", as
+# written but with g++ replaced by the compiler under test, in a scratch copy of the sources. The
+# compile must succeed without a word; the program's run is a test of its own.
+#   cmake -DCOMPILER=<compiler command, a list> -DPROGRAM=<name after -o> -DREADME=<README.md>
+#         -DROOT=<project root> -DWORK=<scratch folder> -P check_readme_compile.cmake
+
+cmake_minimum_required(VERSION 3.21)
+
+foreach(var COMPILER PROGRAM README ROOT WORK)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "check_readme_compile.cmake needs -D${var}=...")
+    endif()
+endforeach()
+
+file(READ ${README} readme)
+string(REPLACE "\r" "" readme "${readme}") # a Windows checkout may have CRLF
+string(REGEX MATCHALL "\ng\\+\\+ [^\n]*" lines "${readme}")
+set(command "")
+foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line MATCHES " -o ${PROGRAM} ")
+        set(command "${line}")
+    endif()
+endforeach()
+if(NOT command)
+    message(FATAL_ERROR "${README} gives no line \"g++ ... -o ${PROGRAM} ...\"")
+endif()
+string(FIND "${command}" " && " at)
+string(SUBSTRING "${command}" 0 ${at} compile)
+math(EXPR at "${at} + 4")
+string(SUBSTRING "${command}" ${at} -1 run)
+if(NOT run STREQUAL "./${PROGRAM}")
+    message(FATAL_ERROR "${README}: the line \"${command}\" does not end by running ./${PROGRAM}")
+endif()
+
+# A scratch copy of the sources, where the command's wildcards are expanded as a shell would.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${ROOT}/src ${ROOT}/examples DESTINATION ${WORK})
+separate_arguments(words UNIX_COMMAND "${compile}")
+list(POP_FRONT words)
+set(args)
+foreach(word IN LISTS words)
+    if(word MATCHES "[*?]")
+        file(GLOB matched RELATIVE ${WORK} ${WORK}/${word})
+        if(NOT matched)
+            message(FATAL_ERROR "${README}: ${word} in \"${compile}\" matches no file")
+        endif()
+        list(SORT matched)
+        list(APPEND args ${matched})
+    else()
+        list(APPEND args "${word}")
+    endif()
+endforeach()
+
+execute_process(COMMAND ${COMPILER} ${args} WORKING_DIRECTORY ${WORK}
+                OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+if(NOT status STREQUAL "0" OR NOT output STREQUAL "")
+    string(REPLACE ";" " " shown "${COMPILER};${args}")
+    message(FATAL_ERROR "The README's \"${compile}\", run as \"${shown}\", did not compile "
+                        "cleanly (status ${status}):\n${output}")
+endif()
