@@ -90,6 +90,31 @@ function(person_gtest_is_shared out)
     endif()
 endfunction()
 
+# Stops configure unless the installed GoogleTest links with this build: built for the same
+# machine and, with MSVC, for the same C runtime (otherwise the link fails with LNK2038).
+function(person_check_installed_gtest_links)
+    set(check ${CMAKE_BINARY_DIR}/_deps/gtest-link-check)
+    file(WRITE ${check}.cpp "#include <gtest/gtest.h>\nTEST(Link, Works) {}\n")
+    if(CMAKE_BUILD_TYPE)
+        set(CMAKE_TRY_COMPILE_CONFIGURATION ${CMAKE_BUILD_TYPE})
+    endif()
+    try_compile(links ${check} ${check}.cpp LINK_LIBRARIES GTest::gtest_main
+                CXX_STANDARD ${CMAKE_CXX_STANDARD} OUTPUT_VARIABLE output)
+    if(links)
+        return()
+    endif()
+    set(runtime "")
+    if(MSVC)
+        set(runtime " It must be built for the static C runtime that the program links (/MT, "
+                    "and /MTd in Debug: CMAKE_MSVC_RUNTIME_LIBRARY=MultiThreaded$<$<CONFIG:Debug>:"
+                    "Debug>, or vcpkg's triplet x86-windows-static).")
+    endif()
+    string(JOIN "" runtime ${runtime})
+    message(FATAL_ERROR "The installed GoogleTest (${GTest_DIR}) does not link with this build."
+                        "${runtime} Or leave it out (-DPERSON_GTEST_USE_INSTALLED=OFF) to build "
+                        "the pinned sources. The linker said:\n${output}")
+endfunction()
+
 # Sets missing_out to empty where GTest::gtest_main is provided, else to why it is not and how to
 # get it, after warning with the same text.
 function(person_provide_gtest missing_out)
@@ -114,6 +139,7 @@ function(person_provide_gtest missing_out)
                         "triplet x86-windows-static), or leave the installed one out "
                         "(-DPERSON_GTEST_USE_INSTALLED=OFF) to build the pinned sources.")
             endif()
+            person_check_installed_gtest_links()
             return()
         endif()
         if(PERSON_GTEST_FETCH)

@@ -26,8 +26,6 @@ endif()
 # A Windows executable is read with MinGW's objdump, or with MSVC's dumpbin, which Visual Studio
 # puts beside cl.exe and link.exe for each host and target. Where the build promises a machine
 # type, the check may not go missing.
-set(PERSON_EXPECTED_MACHINE "" CACHE STRING
-    "Machine type a Windows executable must have (x86); empty: not checked")
 set(person_exe_reader "")
 if(MINGW AND CMAKE_OBJDUMP)
     set(person_exe_reader ${CMAKE_OBJDUMP})
