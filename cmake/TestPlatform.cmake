@@ -7,6 +7,7 @@
 #   person_can_run_programs  whether the target's programs can run here
 #   person_gcc_style_compiler  the C++ compiler as a command line that takes GCC's options, with
 #                            the SDK where CMake has one; empty for MSVC-style compilers
+#   person_gcc_style_c_compiler  the same for the C compiler, where C is enabled
 #   STDBUF_EXECUTABLE        stdbuf, which unbuffers a native Unix program's output
 #   person_wine_path         WINEPATH for a MinGW program that needs its runtime DLLs, escaped
 #                            for the ENVIRONMENT test property
@@ -54,15 +55,23 @@ else()
     set(person_can_run_programs ON)
 endif()
 
-set(person_gcc_style_compiler "")
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR (CMAKE_CXX_COMPILER_ID MATCHES "Clang$" AND NOT
-   CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC"))
-    set(person_gcc_style_compiler ${CMAKE_CXX_COMPILER})
-    # CMake before 4.0 runs Xcode's own compiler on macOS, which finds the SDK only when told.
-    if(CMAKE_OSX_SYSROOT)
-        list(APPEND person_gcc_style_compiler -isysroot ${CMAKE_OSX_SYSROOT})
+foreach(language CXX C)
+    set(command "")
+    if(CMAKE_${language}_COMPILER_ID STREQUAL "GNU" OR (CMAKE_${language}_COMPILER_ID MATCHES
+       "Clang$" AND NOT CMAKE_${language}_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC"))
+        set(command ${CMAKE_${language}_COMPILER})
+        # CMake before 4.0 runs Xcode's own compiler on macOS, which finds the SDK only when
+        # told.
+        if(CMAKE_OSX_SYSROOT)
+            list(APPEND command -isysroot ${CMAKE_OSX_SYSROOT})
+        endif()
     endif()
-endif()
+    if(language STREQUAL "CXX")
+        set(person_gcc_style_compiler ${command})
+    else()
+        set(person_gcc_style_c_compiler ${command})
+    endif()
+endforeach()
 
 find_program(STDBUF_EXECUTABLE stdbuf)
 

@@ -1,7 +1,10 @@
 # Runs one of the README's debugger recipes on the built program and checks what the README says
 # it shows: every pointer printed (p, the address update_person returns, result, &boy) is one
 # address, every comparison printed comes out as shown, the record's 14 bytes before and after
-# the update are the ones shown, and the program ends normally.
+# the update are the ones shown, the source lines and line numbers shown are the ones the
+# debugger stops at, and the program ends normally. The recipe's program must be the one in the
+# build tree of the preset that the README's "Watch it in a debugger" section builds, a Debug
+# preset.
 #   cmake -DDEBUGGER=<gdb or lldb> -DDEBUGGER_PATH=<its path, or empty where not found>
 #         -DPROGRAM=<Debug person_demo> -DREADME=<README.md>
 #         -DHEADING=<the recipe's heading line> -P check_debugger_recipe.cmake
@@ -10,6 +13,7 @@
 # sets PERSON_REQUIRE_ALL_TESTS (CI does), it fails instead.
 
 cmake_minimum_required(VERSION 3.21)
+include(${CMAKE_CURRENT_LIST_DIR}/readme_checks.cmake)
 
 foreach(var DEBUGGER DEBUGGER_PATH PROGRAM README HEADING)
     if(NOT DEFINED ${var})
@@ -17,15 +21,8 @@ foreach(var DEBUGGER DEBUGGER_PATH PROGRAM README HEADING)
     endif()
 endforeach()
 
-function(skip why)
-    if("$ENV{PERSON_REQUIRE_ALL_TESTS}")
-        message(FATAL_ERROR "${why} (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
-    endif()
-    message("SKIPPED: ${why}")
-endfunction()
-
 if(NOT DEBUGGER_PATH)
-    skip("${DEBUGGER} was not found")
+    person_skip("${DEBUGGER} was not found")
     return()
 endif()
 
@@ -55,8 +52,26 @@ string(STRIP "${command}" command)
 separate_arguments(args UNIX_COMMAND "${command}")
 list(POP_FRONT args)
 list(POP_BACK args readme_program)
-if(NOT readme_program MATCHES "person_demo$")
-    message(FATAL_ERROR "the README's command does not end with the program: ${command}")
+string(FIND "${readme}" "\n## Watch it in a debugger\n" at)
+string(SUBSTRING "${readme}" ${at} -1 chapter)
+string(REGEX MATCH "\ncmake --preset ([a-z0-9-]+)" _ "${chapter}")
+set(preset "${CMAKE_MATCH_1}")
+get_filename_component(root ${README} DIRECTORY)
+file(READ ${root}/CMakePresets.json presets)
+string(JSON count LENGTH "${presets}" configurePresets)
+math(EXPR last "${count} - 1")
+set(build_type "")
+foreach(i RANGE ${last})
+    string(JSON name GET "${presets}" configurePresets ${i} name)
+    if(name STREQUAL preset)
+        string(JSON build_type ERROR_VARIABLE no_type GET "${presets}" configurePresets ${i}
+               cacheVariables CMAKE_BUILD_TYPE)
+    endif()
+endforeach()
+if(NOT build_type STREQUAL "Debug" OR NOT readme_program STREQUAL "build-${preset}/person_demo")
+    message(FATAL_ERROR "the README's recipe runs ${readme_program}, but the Debug program is "
+                        "build-${preset}/person_demo, from the preset \"${preset}\" that the "
+                        "README builds (CMAKE_BUILD_TYPE: \"${build_type}\")")
 endif()
 execute_process(COMMAND ${DEBUGGER_PATH} ${args} ${PROGRAM}
                 OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
@@ -64,7 +79,7 @@ execute_process(COMMAND ${DEBUGGER_PATH} ${args} ${PROGRAM}
 # gdb and lldb word a refused ptrace in several ways.
 if(NOT output MATCHES "(Breakpoint 1, update_person|stop reason = breakpoint 1)"
    AND output MATCHES "(Operation not permitted|process launch failed)")
-    skip("${debugger_name} cannot start a program here (no ptrace):\n${output}")
+    person_skip("${debugger_name} cannot start a program here (no ptrace):\n${output}")
     return()
 endif()
 if(NOT status STREQUAL "0" OR NOT output MATCHES "(exited normally|exited with status = 0)")
@@ -101,7 +116,29 @@ function(printed_truths text out)
     set(${out} "${truths}" PARENT_SCOPE)
 endfunction()
 
-dumped_bytes("${section}" expected_bytes)
+# What the README shows the debugger printing: the section's fenced blocks, not its prose.
+set(shown "")
+set(rest "${section}")
+while(TRUE)
+    string(FIND "${rest}" "\n```" open)
+    if(open LESS 0)
+        break()
+    endif()
+    math(EXPR open "${open} + 4")
+    string(SUBSTRING "${rest}" ${open} -1 rest)
+    string(FIND "${rest}" "\n" line_end)
+    string(SUBSTRING "${rest}" ${line_end} -1 rest)
+    string(FIND "${rest}" "\n```" close)
+    if(close LESS 0)
+        break()
+    endif()
+    string(SUBSTRING "${rest}" 0 ${close} block)
+    string(APPEND shown "${block}\n")
+    math(EXPR close "${close} + 4")
+    string(SUBSTRING "${rest}" ${close} -1 rest)
+endwhile()
+
+dumped_bytes("${shown}" expected_bytes)
 dumped_bytes("${output}" actual_bytes)
 list(LENGTH expected_bytes expected_count)
 if(NOT expected_count EQUAL 28)
@@ -114,7 +151,7 @@ if(NOT actual_bytes STREQUAL expected_bytes)
                         "--- ${debugger_name} printed\n${output}")
 endif()
 
-printed_pointers("${section}" expected_pointers)
+printed_pointers("${shown}" expected_pointers)
 printed_pointers("${output}" actual_pointers)
 list(LENGTH expected_pointers expected_count)
 list(LENGTH actual_pointers actual_count)
@@ -130,9 +167,53 @@ if(NOT actual_count EQUAL expected_count OR NOT actual_distinct EQUAL 1)
                         "${expected_count} views of one address:\n${output}")
 endif()
 
-printed_truths("${section}" expected_truths)
+printed_truths("${shown}" expected_truths)
 printed_truths("${output}" actual_truths)
 if(NOT actual_truths STREQUAL expected_truths)
     message(FATAL_ERROR "the comparisons printed (${actual_truths}) are not the README's "
                         "(${expected_truths}):\n${output}")
+endif()
+
+# Whether every item of the list named by sub stands in the list named by list, in that order.
+function(is_subsequence sub list out)
+    set(at 0)
+    list(LENGTH ${list} count)
+    foreach(item IN LISTS ${sub})
+        set(found FALSE)
+        while(at LESS count)
+            list(GET ${list} ${at} candidate)
+            math(EXPR at "${at} + 1")
+            if(candidate STREQUAL item)
+                set(found TRUE)
+                break()
+            endif()
+        endwhile()
+        if(NOT found)
+            set(${out} FALSE PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    set(${out} TRUE PARENT_SCOPE)
+endfunction()
+
+# Where the debugger stopped: each "file.cpp:N" it names, and each source line it prints as
+# "N<tab>code"; the README's, in order, among the debugger's.
+function(stops text out)
+    string(REPLACE ";" "<semicolon>" text "${text}")
+    string(REGEX MATCHALL "[a-z_]+\\.cpp:[0-9]+" places "${text}")
+    string(REGEX MATCHALL "\n[0-9]+[ \t]+[^\n]*[^ \n]" source_lines "${text}")
+    foreach(line IN LISTS source_lines)
+        string(REGEX REPLACE "^\n([0-9]+)[ \t]+(.*)$" "\\1: \\2" line "${line}")
+        list(APPEND places "${line}")
+    endforeach()
+    set(${out} "${places}" PARENT_SCOPE)
+endfunction()
+
+stops("${shown}" expected_stops)
+stops("${output}" actual_stops)
+is_subsequence(expected_stops actual_stops shown)
+if(NOT expected_stops OR NOT shown)
+    message(FATAL_ERROR "the places the README shows ${debugger_name} stopping at are not "
+                        "where it stops\nREADME: ${expected_stops}\n"
+                        "${debugger_name}: ${actual_stops}")
 endif()

@@ -5,13 +5,15 @@
 #                                 its first (and second) code span; one row per line
 #   <!-- excerpt: FILE -->        a fenced block whose lines all stand in FILE, in that order
 # A comment line that starts like a marker ("<!-- word:") but does not read as one fails, and so
-# does a marker in REQUIRED that the README lacks. Each failure names the README's line, what
+# does a marker in REQUIRED that the README lacks. The markers "facts", "diagnostics" and
+# "behaviour" belong to checks of their own, and are only read here. Each failure names the README's line, what
 # was expected there and what was found.
 #   cmake -DREADME=<README.md> -DROOT=<project root> -DREQUIRED=<marker text;...>
 #         -P check_readme_blocks.cmake
 # where a marker text is what stands between "<!-- " and " -->", such as "excerpt: src/person.h".
 
 cmake_minimum_required(VERSION 3.21)
+include(${CMAKE_CURRENT_LIST_DIR}/readme_checks.cmake)
 
 foreach(var README ROOT REQUIRED)
     if(NOT DEFINED ${var})
@@ -19,25 +21,12 @@ foreach(var README ROOT REQUIRED)
     endif()
 endforeach()
 
-# Text as a list of lines. Characters that CMake's lists treat specially are stood in for, so
-# that every line survives as it is; only equality is checked, and shown() puts them back.
+# Text as a list of lines, with stand-ins (only equality is checked; fail() puts them back).
 function(lines_of text out)
-    string(REPLACE "\r" "" text "${text}") # a Windows checkout may have CRLF
-    string(REPLACE ";" "<semicolon>" text "${text}")
-    string(REPLACE "[" "<open>" text "${text}")
-    string(REPLACE "]" "<close>" text "${text}")
-    string(REPLACE "\\" "<backslash>" text "${text}")
+    person_listable("${text}" text)
     string(REGEX REPLACE "\n$" "" text "${text}")
     string(REPLACE "\n" ";" text "${text}")
     set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
-function(shown line out)
-    string(REPLACE "<semicolon>" ";" line "${line}")
-    string(REPLACE "<open>" "[" line "${line}")
-    string(REPLACE "<close>" "]" line "${line}")
-    string(REPLACE "<backslash>" "\\" line "${line}")
-    set(${out} "${line}" PARENT_SCOPE)
 endfunction()
 
 function(lines_of_file file out)
@@ -53,7 +42,7 @@ endfunction()
 # stand-ins are put back only here, so that its semicolons survive the join.
 function(fail)
     string(JOIN "" text ${ARGV})
-    shown("${text}" text)
+    person_shown("${text}" text)
     if(NOT at_line)
         set(at_line ${marker_line})
     endif()
@@ -81,13 +70,18 @@ while(index LESS count)
         continue()
     endif()
     string(STRIP "${line}" marker)
-    if(NOT line MATCHES "^ *<!-- ((output|lines|excerpt): ([^ >]+( [^ >]+)*)) -->$")
-        fail("does not read as a marker: \"<!-- output|lines|excerpt: FILE [FILE2] -->\"")
+    set(kinds "output|lines|excerpt|facts|diagnostics|behaviour")
+    if(NOT line MATCHES "^ *<!-- ((${kinds}): ([^ >]+( [^ >]+)*)) -->$")
+        fail("does not read as a marker: \"<!-- KIND: WORD [WORD...] -->\" with a KIND of "
+             "${kinds}")
     endif()
     set(marker "${CMAKE_MATCH_1}")
     set(kind ${CMAKE_MATCH_2})
     string(REPLACE " " ";" files "${CMAKE_MATCH_3}")
     list(APPEND markers_found "${marker}")
+    if(NOT kind MATCHES "^(output|lines|excerpt)$")
+        continue()
+    endif()
 
     # The block: a fenced one's lines between the fences, or a table's rows; first_line is the
     # README's line number of its first line.
@@ -104,9 +98,11 @@ while(index LESS count)
         endwhile()
     else()
         list(GET readme_lines ${index} fence)
-        if(NOT fence MATCHES "^ *```")
+        if(NOT fence MATCHES "^( *)```")
             fail("is not followed by a fenced block")
         endif()
+        # A block indented into a list: its lines without the fence's indentation.
+        set(indent "${CMAKE_MATCH_1}")
         math(EXPR index "${index} + 1")
         math(EXPR first_line "${index} + 1")
         while(index LESS count)
@@ -114,6 +110,11 @@ while(index LESS count)
             math(EXPR index "${index} + 1")
             if(block_line MATCHES "^ *```")
                 break()
+            endif()
+            string(LENGTH "${indent}" indent_length)
+            string(SUBSTRING "${block_line}" 0 ${indent_length} line_start)
+            if(line_start STREQUAL indent)
+                string(SUBSTRING "${block_line}" ${indent_length} -1 block_line)
             endif()
             list(APPEND block "${block_line}")
         endwhile()

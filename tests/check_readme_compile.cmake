@@ -1,20 +1,26 @@
-# Runs the README's one-line compile of a program, "g++ ... -o PROGRAM ... && ./PROGRAM", as
-# written but with g++ replaced by the compiler under test, in a scratch copy of the sources. The
-# compile must succeed without a word; the program's run is a test of its own.
-#   cmake -DCOMPILER=<compiler command, a list> -DPROGRAM=<name after -o> -DREADME=<README.md>
+# Runs the README's one-line compile of a program, "DRIVER ... -o PROGRAM ... && ./PROGRAM", as
+# written but with DRIVER (g++, or gcc for C) replaced by the compiler under test, in a scratch
+# copy of the sources. The compile must succeed without a word; the program's run is a test of
+# its own.
+#   cmake -DCOMPILER=<compiler command, a list> [-DDRIVER=g++|gcc] -DPROGRAM=<name after -o>
 #         -DROOT=<project root> -DWORK=<scratch folder> -P check_readme_compile.cmake
 
 cmake_minimum_required(VERSION 3.21)
 
-foreach(var COMPILER PROGRAM README ROOT WORK)
+foreach(var COMPILER PROGRAM ROOT WORK)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "check_readme_compile.cmake needs -D${var}=...")
     endif()
 endforeach()
 
+if(NOT DRIVER)
+    set(DRIVER g++)
+endif()
+set(README ${ROOT}/README.md)
 file(READ ${README} readme)
 string(REPLACE "\r" "" readme "${readme}") # a Windows checkout may have CRLF
-string(REGEX MATCHALL "\ng\\+\\+ [^\n]*" lines "${readme}")
+string(REPLACE "+" "\\+" driver_pattern "${DRIVER}")
+string(REGEX MATCHALL "\n${driver_pattern} [^\n]*" lines "${readme}")
 set(command "")
 foreach(line IN LISTS lines)
     string(STRIP "${line}" line)
@@ -23,7 +29,7 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 if(NOT command)
-    message(FATAL_ERROR "${README} gives no line \"g++ ... -o ${PROGRAM} ...\"")
+    message(FATAL_ERROR "${README} gives no line \"${DRIVER} ... -o ${PROGRAM} ...\"")
 endif()
 string(FIND "${command}" " && " at)
 string(SUBSTRING "${command}" 0 ${at} compile)

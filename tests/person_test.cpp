@@ -95,10 +95,10 @@ bool is_little_endian()
     return first_byte == 1;
 }
 
-// The README draws the record as 32-bit Windows and 64-bit Linux lay it out: no in bytes 0-3,
-// name in 4-13, and two bytes of padding up to a size of 16. no's bytes come lowest first on a
-// little-endian target, highest first on a big-endian one (such as IBM Z).
-TEST(PersonLayout, MatchesTheReadmePicture)
+// As 32-bit Windows and 64-bit Linux lay the record out: no in bytes 0-3, name in 4-13, and two
+// bytes of padding up to a size of 16. no's bytes come lowest first on a little-endian target,
+// highest first on a big-endian one (such as IBM Z).
+TEST(PersonLayout, IsNoThenNameThenPadding)
 {
     EXPECT_EQ(offsetof(person, name), 4u);
     EXPECT_EQ(sizeof(person), 16u);

@@ -3,7 +3,7 @@
 #   cmake -DPROGRAM=<program> -DNAME=<the name its messages give> -DEXPECTED=<expected output>
 #         -DMODE=<mode> -DFILES=<path prefix of the files it writes> [-DLINE_ENDS=LF|CRLF]
 #         [-DEMULATOR=<runner of a cross-built program, a list>] [-DREASON=<text>]
-#         [-DSTDBUF=<stdbuf>] -P run_demo.cmake
+#         [-DSTDBUF=<stdbuf>] [-DPIPE_RUNNER=<run_into_closed_pipe>] -P run_demo.cmake
 # EXPECTED has LF line ends; with LINE_ENDS=CRLF (Windows text mode) the program must write CRLF.
 # Modes, named after their setup:
 #   no_input                no arguments, empty standard input: EXPECTED, status 0
@@ -11,6 +11,10 @@
 #   stdout_full             standard output on /dev/full: "NAME: cannot write standard
 #                           output: REASON" on standard error, status 1
 #   stdout_full_unbuffered  the same with standard output unbuffered (STDBUF -o0)
+#   stdout_closed_pipe      standard output on a pipe already closed (PIPE_RUNNER): ended by
+#                           SIGPIPE, with nothing on standard error
+#   stdout_closed_pipe_ignored  the same with SIGPIPE ignored: "NAME: cannot write standard
+#                           output: Broken pipe", status 1
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -72,6 +76,19 @@ elseif(MODE MATCHES "^stdout_full(_unbuffered)?$")
     unset(expected_output)
     set(expected_error "${NAME}: cannot write standard output: ${REASON}${line_end}")
     set(expected_status 1)
+elseif(MODE MATCHES "^stdout_closed_pipe(_ignored)?$")
+    if(NOT DEFINED PIPE_RUNNER)
+        message(FATAL_ERROR "run_demo.cmake: MODE ${MODE} needs -DPIPE_RUNNER=...")
+    endif()
+    # The runner reports on its own standard output how the program ended (SIGPIPE is 13).
+    if(MODE STREQUAL "stdout_closed_pipe")
+        set(runner ${PIPE_RUNNER} default)
+        set(expected_output "signal 13\n")
+    else()
+        set(runner ${PIPE_RUNNER} ignore)
+        set(expected_output "status 1\n")
+        set(expected_error "${NAME}: cannot write standard output: Broken pipe\n")
+    endif()
 else()
     message(FATAL_ERROR "run_demo.cmake: unknown MODE '${MODE}'")
 endif()

@@ -1,0 +1,95 @@
+# Builds and runs one of the README's exercises whose behaviour is undefined, at each
+# optimisation level the README names, and checks what the README says it does with the
+# compiler in use. The README marks the table:
+#   <!-- behaviour: FILE -->
+#   | compiler | `-O0` | `-O2` |
+#   |---|---|---|
+#   | GCC 12 and 14 | crashes | crashes |
+#   | Clang 14 and 19 | prints `no=10, name=tilvane` as output line 7 | ... |
+# A run that ends with another status than 0 "crashes"; one that ends with 0 "prints" its
+# output line 7. For a compiler the table does not name, the test is skipped, but fails where
+# PERSON_REQUIRE_ALL_TESTS is set.
+#   cmake -DCOMPILER=<compiler command, a list> -DFAMILY=GCC|Clang -DVERSION=<major version>
+#         -DSOURCE=<FILE> -DROOT=<project root> -DWORK=<scratch folder>
+#         [-DEMULATOR=<list>] [-DSUFFIX=.exe] -P check_readme_behaviour.cmake
+
+cmake_minimum_required(VERSION 3.21)
+include(${CMAKE_CURRENT_LIST_DIR}/readme_checks.cmake)
+
+foreach(var COMPILER FAMILY VERSION SOURCE ROOT WORK)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "check_readme_behaviour.cmake needs -D${var}=...")
+    endif()
+endforeach()
+
+file(STRINGS ${ROOT}/README.md lines)
+set(levels "")
+set(row "")
+set(in_table FALSE)
+foreach(line IN LISTS lines)
+    if(line MATCHES "^ *<!-- behaviour: ${SOURCE} -->$")
+        set(in_table TRUE)
+        continue()
+    endif()
+    if(NOT in_table)
+        continue()
+    endif()
+    if(NOT line MATCHES "^ *\\|")
+        break()
+    endif()
+    if(NOT levels)
+        string(REGEX MATCHALL "`-O[0-3s]`" levels "${line}")
+        string(REPLACE "`" "" levels "${levels}")
+    elseif(line MATCHES "^ *\\| (GCC|Clang)([^|]*)\\|")
+        set(family ${CMAKE_MATCH_1})
+        string(REGEX MATCHALL "[0-9]+" versions "${CMAKE_MATCH_2}")
+        if(family STREQUAL FAMILY AND VERSION IN_LIST versions)
+            set(row "${line}")
+        endif()
+    endif()
+endforeach()
+if(NOT levels)
+    message(FATAL_ERROR "README.md has no \"<!-- behaviour: ${SOURCE} -->\" table")
+endif()
+if(NOT row)
+    set(why "the README's table for ${SOURCE} does not name ${FAMILY} ${VERSION}: not checked")
+    person_skip("${why}")
+    return()
+endif()
+string(REGEX REPLACE "^ *\\|[^|]*\\|" "" cells "${row}")
+string(REGEX REPLACE "\\| *$" "" cells "${cells}")
+string(REPLACE "|" ";" cells "${cells}")
+
+file(MAKE_DIRECTORY ${WORK})
+set(column 0)
+foreach(level IN LISTS levels)
+    list(GET cells ${column} cell)
+    math(EXPR column "${column} + 1")
+    set(program ${WORK}/behaviour${level}${SUFFIX})
+    execute_process(COMMAND ${COMPILER} -std=c++17 ${level} -w -I${ROOT}/src -o ${program}
+                            ${ROOT}/${SOURCE}
+                    OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+    if(NOT status STREQUAL "0")
+        message(FATAL_ERROR "${SOURCE} did not build at ${level}:\n${output}")
+    endif()
+    execute_process(COMMAND ${EMULATOR} ${program} OUTPUT_VARIABLE output ERROR_QUIET
+                    RESULT_VARIABLE status)
+    if(status STREQUAL "0")
+        string(REPLACE "\r" "" output "${output}")
+        string(REPLACE "\n" ";" output_lines "${output}")
+        list(LENGTH output_lines count)
+        set(line_7 "")
+        if(count GREATER 6)
+            list(GET output_lines 6 line_7)
+        endif()
+        set(did "prints `${line_7}`")
+    else()
+        set(did "crashes")
+    endif()
+    string(FIND "${cell}" "${did}" at)
+    if(at LESS 0)
+        string(STRIP "${cell}" cell)
+        message(FATAL_ERROR "Built with ${FAMILY} ${VERSION} at ${level}, ${SOURCE} ${did} "
+                            "(status ${status}), but the README says: ${cell}")
+    endif()
+endforeach()

@@ -1,0 +1,31 @@
+# Helpers shared by the check scripts, included with include(${CMAKE_CURRENT_LIST_DIR}/...).
+
+# Reports a check that cannot run here as skipped (the test's SKIP_REGULAR_EXPRESSION matches
+# "SKIPPED: "); where the environment sets PERSON_REQUIRE_ALL_TESTS (CI does), it fails instead.
+# The caller returns after it.
+function(person_skip why)
+    if("$ENV{PERSON_REQUIRE_ALL_TESTS}")
+        message(FATAL_ERROR "${why} (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
+    endif()
+    message("SKIPPED: ${why}")
+endfunction()
+
+# A text with stand-ins for the characters that CMake's lists treat specially, so that it can be
+# split into a list of lines and every line survives as it is; person_shown puts them back, for
+# messages.
+function(person_listable text out)
+    string(REPLACE "\r" "" text "${text}") # a Windows checkout may have CRLF
+    string(REPLACE ";" "<semicolon>" text "${text}")
+    string(REPLACE "[" "<open>" text "${text}")
+    string(REPLACE "]" "<close>" text "${text}")
+    string(REPLACE "\\" "<backslash>" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(person_shown text out)
+    string(REPLACE "<semicolon>" ";" text "${text}")
+    string(REPLACE "<open>" "[" text "${text}")
+    string(REPLACE "<close>" "]" text "${text}")
+    string(REPLACE "<backslash>" "\\" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
