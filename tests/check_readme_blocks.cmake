@@ -5,8 +5,8 @@
 #                                 its first (and second) code span; one row per line
 #   <!-- excerpt: FILE -->        a fenced block whose lines all stand in FILE, in that order
 # A comment line that starts like a marker ("<!-- word:") but does not read as one fails, and so
-# does a marker in REQUIRED that the README lacks. The markers "facts", "diagnostics" and
-# "behaviour" belong to checks of their own, and are only read here. Each failure names the README's line, what
+# does a marker in REQUIRED that the README lacks. The markers "facts", "diagnostics",
+# "behaviour" and "picture" belong to checks of their own, and are only read here. Each failure names the README's line, what
 # was expected there and what was found.
 #   cmake -DREADME=<README.md> -DROOT=<project root> -DREQUIRED=<marker text;...>
 #         -P check_readme_blocks.cmake
@@ -70,7 +70,7 @@ while(index LESS count)
         continue()
     endif()
     string(STRIP "${line}" marker)
-    set(kinds "output|lines|excerpt|facts|diagnostics|behaviour")
+    set(kinds "output|lines|excerpt|facts|diagnostics|behaviour|picture")
     if(NOT line MATCHES "^ *<!-- ((${kinds}): ([^ >]+( [^ >]+)*)) -->$")
         fail("does not read as a marker: \"<!-- KIND: WORD [WORD...] -->\" with a KIND of "
              "${kinds}")

@@ -3,9 +3,10 @@
 // standard error is this one's.
 //   run_into_closed_pipe default|ignore PROGRAM [ARGS...]
 // default starts the program with SIGPIPE's default action, ignore with SIGPIPE ignored.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <signal.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (child == 0) {
-        std::signal(SIGPIPE, std::strcmp(argv[1], "ignore") == 0 ? SIG_IGN : SIG_DFL);
+        signal(SIGPIPE, std::strcmp(argv[1], "ignore") == 0 ? SIG_IGN : SIG_DFL);
         dup2(ends[1], STDOUT_FILENO);
         close(ends[1]);
         execv(argv[2], argv + 2);

@@ -1,0 +1,182 @@
+"""Opens a step-through page in headless Chromium and steps through it with the arrow keys,
+checking each step against a fresh trace of the same program: the step number, the current
+line, the frames drawn, each pointer's value or arrow (whose end must lie inside the first byte
+it points at), and the output so far. Then it steps back, uses the buttons, and checks that the
+page scrolls no sideways at a phone's width, asked for nothing over the network and logged no
+error.
+
+  check_page.py PAGE TRACE
+
+Needs Debian's chromium, chromium-driver and python3-selenium. Where they are missing, it says
+"SKIPPED: ..." (the test is then skipped), unless PERSON_REQUIRE_ALL_TESTS is set.
+"""
+
+import json
+import os
+import pathlib
+import shutil
+import sys
+import tempfile
+
+
+def skip(why):
+    if os.environ.get("PERSON_REQUIRE_ALL_TESTS"):
+        raise SystemExit(f"{why} (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
+    print(f"SKIPPED: {why}")
+    sys.exit(0)
+
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    skip("python3-selenium is not installed")
+
+BROWSER = shutil.which("chromium") or shutil.which("chromium-browser")
+DRIVER = shutil.which("chromedriver")
+if not BROWSER or not DRIVER:
+    skip("chromium and chromium-driver are not installed")
+
+failures = []
+
+
+def expect(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def start(width, height, profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = BROWSER
+    for flag in ("--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--disable-quic", f"--user-data-dir={profile}",
+                 f"--window-size={width},{height}"):
+        options.add_argument(flag)
+    # Chromium's sandbox does not start as root (a CI container); users run it with one.
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+    return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+STATE = """
+const frames = [...document.querySelectorAll('.frame')].map(f => f.dataset.function);
+const pointers = [...document.querySelectorAll('.value')].map(v => {
+  const row = v.closest('.variable');
+  return {frame: +row.dataset.frame, name: row.dataset.name, pointer: v.dataset.pointer || '',
+          text: v.textContent};
+});
+const arrows = [...document.querySelectorAll('path.arrow')].map(p => {
+  const end = p.getPointAtLength(p.getTotalLength());
+  const box = p.ownerSVGElement.getBoundingClientRect();
+  const [frame, variable, offset] = p.dataset.to.split(':');
+  const byte = document.querySelector(`.byte[data-frame="${frame}"]` +
+      `[data-variable="${variable}"][data-offset="${offset}"] .hex`).getBoundingClientRect();
+  const x = box.left + end.x, y = box.top + end.y;
+  return {from: p.dataset.from, to: p.dataset.to,
+          inside: x >= byte.left && x <= byte.right && y >= byte.top && y <= byte.bottom};
+});
+const current = document.querySelector('#source .current');
+return {position: document.getElementById('position').textContent,
+        file: document.getElementById('source-name').textContent,
+        line: current ? +current.dataset.line : 0, frames, pointers, arrows,
+        output: document.getElementById('output').textContent,
+        announce: document.getElementById('announce').textContent,
+        sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth};
+"""
+
+
+def check_step(state, number, step, total, where):
+    label = f"{where}, step {number + 1}"
+    expect(state["position"] == f"Step {number + 1} of {total}",
+           f"{label}: shows \"{state['position']}\"")
+    expect((state["file"], state["line"]) == (step["file"], step["line"]),
+           f"{label}: marks {state['file']} line {state['line']}, not {step['file']} line "
+           f"{step['line']}")
+    expect(state["frames"] == [f["function"] for f in step["frames"]],
+           f"{label}: draws the frames {state['frames']}")
+    expect(state["output"] == step["output"], f"{label}: shows the output {state['output']!r}")
+    expect(state["announce"].startswith(f"Step {number + 1} of {total}: {step['file']} line "
+                                        f"{step['line']}."),
+           f"{label}: announces \"{state['announce']}\"")
+    expect(not state["sideways"], f"{label}: the page scrolls sideways")
+    drawn = {(p["frame"], p["name"]): p for p in state["pointers"]}
+    arrows = {a["from"]: a for a in state["arrows"]}
+    for f, frame in enumerate(step["frames"]):
+        for variable in frame["variables"]:
+            if "pointer" not in variable:
+                continue
+            key = f"{f}:{variable['name']}"
+            shown = drawn.get((f, variable["name"]))
+            target = variable.get("points_at")
+            if variable["known"] and variable["pointer"] == 0:
+                expect(shown and shown["pointer"] == "null" and shown["text"] == "null",
+                       f"{label}: {variable['name']} is null, but reads {shown}")
+                expect(key not in arrows, f"{label}: a null {variable['name']} has an arrow")
+            elif variable["known"] and target:
+                to = f"{target['frame']}:{target['variable']}:{target['offset']}"
+                arrow = arrows.get(key)
+                expect(arrow and arrow["to"] == to,
+                       f"{label}: {variable['name']} has no arrow to {to} ({arrow})")
+                expect(arrow and arrow["inside"],
+                       f"{label}: the arrow of {variable['name']} ends outside byte {to}")
+
+
+def run(page, trace, width, height):
+    profile = tempfile.mkdtemp()
+    driver = start(width, height, profile)
+    where = f"{pathlib.Path(page).name} at {width} px"
+    try:
+        url = pathlib.Path(page).resolve().as_uri()
+        driver.get(url)
+        steps = trace["steps"]
+        body = driver.find_element(By.TAG_NAME, "body")
+        for number, step in enumerate(steps):
+            if number:
+                body.send_keys(Keys.ARROW_RIGHT)
+            check_step(driver.execute_script(STATE), number, step, len(steps), where)
+        body.send_keys(Keys.ARROW_RIGHT)  # past the last step: stays there
+        check_step(driver.execute_script(STATE), len(steps) - 1, steps[-1], len(steps), where)
+        body.send_keys(Keys.ARROW_LEFT)
+        check_step(driver.execute_script(STATE), len(steps) - 2, steps[-2], len(steps), where)
+        driver.find_element(By.ID, "back").click()
+        check_step(driver.execute_script(STATE), len(steps) - 3, steps[-3], len(steps), where)
+        driver.find_element(By.ID, "next").click()
+        check_step(driver.execute_script(STATE), len(steps) - 2, steps[-2], len(steps), where)
+
+        for entry in driver.get_log("browser"):
+            if entry["level"] in ("SEVERE", "WARNING"):
+                failures.append(f"{where}: the console says {entry['message']}")
+        for entry in driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            # Only the page's own requests: the browser's other tabs make theirs.
+            params = message.get("params", {})
+            if (message["method"] == "Network.requestWillBeSent"
+                    and params.get("documentURL") == url):
+                asked = params["request"]["url"]
+                expect(asked == url, f"{where}: the page asked for {asked}")
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    page, trace_path = sys.argv[1], sys.argv[2]
+    if not os.path.exists(trace_path):
+        skip(f"no trace was made: {trace_path}")
+    with open(trace_path, encoding="utf-8") as trace_file:
+        trace = json.load(trace_file)
+    run(page, trace, 1280, 900)
+    run(page, trace, 375, 800)
+    if failures:
+        raise SystemExit("\n".join(failures))
+    print(f"{len(trace['steps'])} steps of {page} match the trace")
+
+
+if __name__ == "__main__":
+    main()

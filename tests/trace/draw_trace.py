@@ -1,0 +1,372 @@
+"""Draws traces of real runs (from trace_program.py) as the README's memory pictures and as
+step-through pages, and checks the committed ones against fresh traces.
+
+  draw_trace.py write ROOT TRACE...           rewrite the README's pictures and
+                                              docs/<program>.html
+  draw_trace.py check-pictures ROOT TRACE...  fail where a README picture differs from what the
+                                              traces give
+  draw_trace.py check-pages ROOT TRACE...     fail where a page differs from what the traces
+                                              give, addresses aside
+
+A trace that is missing (gdb could not make it) makes a check say "SKIPPED: ...", unless
+PERSON_REQUIRE_ALL_TESTS is set.
+
+A picture stands in the README after a marker naming the program and the stop it shows:
+
+  <!-- picture: person_demo src/person.cpp:9 -->
+
+and is a fenced block of text. Bytes that no field holds, and those of a variable not yet set,
+are drawn as ??. Only Python's standard library is used.
+"""
+
+import base64
+import hashlib
+import html
+import json
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PICTURE_MARKER = re.compile(r"^<!-- picture: (\S+) (\S+):(\d+) -->$")
+WIDTH = 64  # the inside of a frame's box, in characters
+
+
+def load(paths):
+    traces = {}
+    for path in paths:
+        with open(path, encoding="utf-8") as trace_file:
+            trace = json.load(trace_file)
+        traces[trace["program"]] = trace
+    return traces
+
+
+def find_step(trace, file, line):
+    for number, step in enumerate(trace["steps"]):
+        if step["file"] == file and step["line"] == line:
+            return number, step
+    raise SystemExit(f"{trace['program']} never stops at {file}:{line}")
+
+
+# The view of a step that both drawings show: no raw bytes that mean nothing (padding, variables
+# not yet set), and pointers as what they point at.
+
+
+def byte_cells(variable):
+    cells = []
+    for offset, byte in enumerate(variable["bytes"]):
+        cells.append(f"{byte['value']:02x}" if byte["known"] else None)
+    return cells
+
+
+def text_under(variable):
+    """The characters under a record's text fields, up to and with the terminator."""
+    under = [None] * variable["size"]
+    if not variable["known"]:
+        return under
+    for field in variable["fields"]:
+        if not field["text"]:
+            continue
+        for offset in range(field["offset"], field["offset"] + field["size"]):
+            value = variable["bytes"][offset]["value"]
+            if value == 0:
+                under[offset] = "\\0"
+                break
+            under[offset] = chr(value) if 32 <= value < 127 else "."
+    return under
+
+
+def pointer_text(variable):
+    if not variable["known"]:
+        return "not set yet"
+    if variable["pointer"] == 0:
+        return "null"
+    target = variable.get("points_at")
+    if target is None:
+        return "points outside these frames"
+    where = "its first byte" if target["offset"] == 0 else f"byte {target['offset']}"
+    return f"the address of {target['variable']}, {where}"
+
+
+def view(trace):
+    steps = []
+    for step in trace["steps"]:
+        frames = []
+        for frame in step["frames"]:
+            variables = []
+            for variable in frame["variables"]:
+                shown = {
+                    "name": variable["name"],
+                    "type": variable["type"],
+                    "kind": variable["kind"],
+                    "address": f"0x{variable['address']:x}",
+                    "size": variable["size"],
+                    "known": variable["known"],
+                }
+                if "bytes" in variable:
+                    shown["bytes"] = byte_cells(variable)
+                    shown["chars"] = text_under(variable)
+                    shown["fields"] = variable["fields"]
+                    shown["value"] = record_value(variable)
+                elif "pointer" in variable:
+                    shown["value"] = pointer_text(variable)
+                    if variable["known"] and variable["pointer"] != 0:
+                        shown["points_at"] = variable.get("points_at")
+                    shown["null"] = variable["known"] and variable["pointer"] == 0
+                else:
+                    shown["value"] = variable["value"]
+                variables.append(shown)
+            frames.append(
+                {"function": frame["function"], "file": frame["file"], "line": frame["line"],
+                 "variables": variables}
+            )
+        steps.append({"file": step["file"], "line": step["line"], "frames": frames,
+                      "output": step["output"]})
+    return {"program": trace["program"], "sources": trace["sources"], "steps": steps}
+
+
+def record_value(variable):
+    """A record's fields as the program would print them, for the page's announcements."""
+    if not variable["known"]:
+        return "not set yet"
+    return ", ".join(f"{field['name']}={field['value']}" for field in variable["fields"])
+
+
+# The README's pictures: frames as boxes, main's on top, and each pointer as an arrow that runs
+# up a gutter on the left into the first byte it points at.
+
+
+def draw_picture(trace, file, line):
+    number, step = find_step(trace, file, line)
+    shown = view(trace)["steps"][number]
+    pointers = [(f, v) for f, frame in enumerate(shown["frames"]) for v in frame["variables"]
+                if v.get("points_at")]
+    gutter = 2 * len(pointers) + 3
+    column_of = {(f, v["name"]): 1 + 2 * i for i, (f, v) in enumerate(pointers)}
+
+    rows = []  # (text inside the box or None for a border or a gap, kind, key)
+    targets = {}  # (frame, variable) -> row of its bytes
+    sources = {}  # pointer key -> its row
+    for f, frame in enumerate(shown["frames"]):
+        if f:
+            rows.append(("gap", None))
+        rows.append(("border", None))
+        where = f"line {frame['line']}"
+        if frame["file"] != file:
+            where += f" of {frame['file']}"
+        rows.append((f"{frame['function']}'s frame, at {where}", None))
+        for variable in frame["variables"]:
+            key = (f, variable["name"])
+            if "bytes" in variable:
+                title = f"{variable['name']}: {variable['type']}, {variable['size']} bytes"
+                if not variable["known"]:
+                    title += ", not set yet"
+                rows.append((title, None))
+                cells = " ".join(c if c else "??" for c in variable["bytes"])
+                targets[key] = len(rows)
+                rows.append(("  " + cells, "bytes"))
+                chars = " ".join(f"{c or '':2}" for c in variable["chars"]).rstrip()
+                if chars:
+                    rows.append(("  " + chars, None))
+                rows.append(("  " + field_labels(variable), None))
+            else:
+                if key in column_of:
+                    sources[key] = len(rows)
+                rows.append((f"{variable['name']}: {variable['type']}, {variable['value']}",
+                             "pointer" if key in column_of else None))
+        rows.append(("border", None))
+
+    # Lay out every row, then draw each arrow's gutter.
+    grid = []
+    for text, kind in rows:
+        if text == "border":
+            grid.append(list("+" + "-" * (WIDTH + 2) + "+"))
+        elif text == "gap":
+            grid.append(list(" " * (WIDTH + 4)))
+        else:
+            grid.append(list("| " + " " * gutter + f"{text:{WIDTH - gutter}}" + " |"))
+    for (f, name), column in column_of.items():
+        pointer = next(v for v in shown["frames"][f]["variables"] if v["name"] == name)
+        target = (pointer["points_at"]["frame"], pointer["points_at"]["variable"])
+        top, bottom = sorted((targets[target], sources[(f, name)]))
+        x = 2 + column
+        for y in range(top + 1, bottom):
+            grid[y][x] = "|"
+        grid[sources[(f, name)]][x] = "+"
+        for dx in range(x + 1, 2 + gutter - 1):
+            grid[sources[(f, name)]][dx] = "-"
+        grid[targets[target]][x] = "+"
+        for dx in range(x + 1, 2 + gutter):
+            grid[targets[target]][dx] = "-"
+        grid[targets[target]][2 + gutter] = ">"
+    source_line = trace["sources"][file][line - 1].strip()
+    caption = f"{trace['program']}, stopped at {file} line {line}: {source_line}"
+    return "\n".join([caption, ""] + ["".join(row).rstrip() for row in grid])
+
+
+def field_labels(variable):
+    labels = [" "] * (3 * variable["size"] + len("padding"))
+    held = set()
+    for field in variable["fields"]:
+        put(labels, 3 * field["offset"], field["name"])
+        held.update(range(field["offset"], field["offset"] + field["size"]))
+    padding = [offset for offset in range(variable["size"]) if offset not in held]
+    if padding:
+        put(labels, 3 * padding[0], "padding")
+    return "".join(labels).rstrip()
+
+
+def put(cells, at, text):
+    for i, char in enumerate(text):
+        if at + i < len(cells):
+            cells[at + i] = char
+
+
+def readme_pictures(readme, traces):
+    """Each picture block of the README as (marker line index, program, file, line)."""
+    lines = readme.split("\n")
+    found = []
+    for index, text in enumerate(lines):
+        match = PICTURE_MARKER.match(text.strip())
+        if match:
+            program, file, line = match.group(1), match.group(2), int(match.group(3))
+            if program not in traces:
+                raise SystemExit(f"README.md:{index + 1}: no trace of {program}")
+            found.append((index, program, file, line))
+    return lines, found
+
+
+def block_after(lines, index):
+    """The fenced block after line index: its first and last line (exclusive) indexes."""
+    if not lines[index + 1].startswith("```"):
+        raise SystemExit(f"README.md:{index + 1}: a picture marker without a fenced block")
+    end = index + 2
+    while not lines[end].startswith("```"):
+        end += 1
+    return index + 2, end
+
+
+# The step-through page: one self-contained file that opens from file:// and asks for nothing.
+
+
+def page(trace):
+    with open(os.path.join(HERE, "stepper.js"), encoding="utf-8") as script_file:
+        script = script_file.read()
+    with open(os.path.join(HERE, "stepper.css"), encoding="utf-8") as style_file:
+        style = style_file.read()
+    data = json.dumps(view(trace), indent=None, separators=(",", ":")).replace("</", "<\\/")
+
+    def digest(text):
+        return base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode("ascii")
+
+    policy = (f"default-src 'none'; script-src 'sha256-{digest(script)}'; "
+              f"style-src 'sha256-{digest(style)}'; img-src data:")
+    program = html.escape(trace["program"])
+    return f"""<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="{policy}">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<link rel="icon" href="data:,">
+<title>{program}, step by step</title>
+<style>{style}</style>
+</head>
+<body>
+<header>
+<h1>{program}, step by step</h1>
+<p>A real run of the Debug build, stopped by gdb at every line of its functions. Frames are
+boxes, each pointer is an arrow to the first byte it points at, and bytes that hold nothing
+yet are <code>??</code>. Step with the buttons or the arrow keys.</p>
+<nav>
+<button type="button" id="back">&larr; Back</button>
+<span id="position"></span>
+<button type="button" id="next">Next &rarr;</button>
+</nav>
+<p id="announce" aria-live="polite"></p>
+</header>
+<main>
+<section id="source-pane" aria-label="Source">
+<h2 id="source-name"></h2>
+<pre id="source"></pre>
+</section>
+<section id="memory" aria-label="Memory">
+<h2>Frames</h2>
+<div id="frames"></div>
+</section>
+<section id="output-pane" aria-label="Output">
+<h2>Output so far</h2>
+<pre id="output"></pre>
+</section>
+</main>
+<script type="application/json" id="trace">{data}</script>
+<script>{script}</script>
+</body>
+</html>
+"""
+
+
+ADDRESS = re.compile(r"0x[0-9a-f]+")
+
+
+def without_addresses(text):
+    return ADDRESS.sub("0x?", text)
+
+
+def main():
+    if len(sys.argv) < 4 or sys.argv[1] not in ("write", "check-pictures", "check-pages"):
+        raise SystemExit(__doc__)
+    mode, root, paths = sys.argv[1], sys.argv[2], sys.argv[3:]
+    missing = [path for path in paths if not os.path.exists(path)]
+    if missing:
+        why = f"no trace was made: {', '.join(missing)}"
+        if mode == "write" or os.environ.get("PERSON_REQUIRE_ALL_TESTS"):
+            raise SystemExit(why)
+        print(f"SKIPPED: {why}")
+        return
+    traces = load(paths)
+    failures = []
+
+    if mode in ("write", "check-pictures"):
+        readme_path = os.path.join(root, "README.md")
+        with open(readme_path, encoding="utf-8") as readme_file:
+            readme = readme_file.read()
+        lines, pictures = readme_pictures(readme, traces)
+        for index, program, file, line in reversed(pictures):
+            start, end = block_after(lines, index)
+            drawn = draw_picture(traces[program], file, line).split("\n")
+            if mode == "write":
+                lines[start:end] = drawn
+            elif lines[start:end] != drawn:
+                failures.append(f"README.md:{index + 1}: the picture of {program} at "
+                                f"{file}:{line} is not what a real run shows. It should be:\n"
+                                + "\n".join(drawn))
+        if mode == "write":
+            with open(readme_path, "w", encoding="utf-8") as readme_file:
+                readme_file.write("\n".join(lines))
+        print(f"{len(pictures)} pictures drawn from {len(traces)} traces")
+
+    if mode in ("write", "check-pages"):
+        for program, trace in traces.items():
+            path = os.path.join(root, "docs", program + ".html")
+            fresh = page(trace)
+            if mode == "write":
+                with open(path, "w", encoding="utf-8") as page_file:
+                    page_file.write(fresh)
+                continue
+            try:
+                with open(path, encoding="utf-8") as page_file:
+                    committed = page_file.read()
+            except FileNotFoundError:
+                committed = ""
+            if without_addresses(committed) != without_addresses(fresh):
+                failures.append(f"docs/{program}.html is stale: a fresh trace of {program} "
+                                "draws another page. Regenerate it (see BUILDING.md).")
+        print(f"{len(traces)} pages drawn")
+
+    if failures:
+        raise SystemExit("\n\n".join(failures))
+
+
+if __name__ == "__main__":
+    main()
