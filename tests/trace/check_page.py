@@ -39,6 +39,9 @@ DRIVER = shutil.which("chromedriver")
 if not BROWSER or not DRIVER:
     skip("chromium and chromium-driver are not installed")
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import draw_trace  # noqa: E402  (the values the page shows, as the trace gives them)
+
 failures = []
 
 
@@ -89,8 +92,28 @@ return {position: document.getElementById('position').textContent,
 """
 
 
-def check_step(state, number, step, total, where):
+def changes(view, number):
+    """What the announcement of a step must say changed: "NAME is now VALUE"."""
+    if number == 0:
+        return []
+    said = []
+    before = {(frame["function"], v["name"]): v["value"]
+              for frame in view["steps"][number - 1]["frames"] for v in frame["variables"]}
+    for frame in view["steps"][number]["frames"]:
+        for variable in frame["variables"]:
+            key = (frame["function"], variable["name"])
+            if key in before and before[key] != variable["value"]:
+                said.append(f"{variable['name']} is now {variable['value']}")
+    return said
+
+
+def check_step(state, number, step, total, where, view, walked):
     label = f"{where}, step {number + 1}"
+    # Announced changes are those since the step shown before, which the walk forward shows.
+    if walked:
+        for change in changes(view, number):
+            expect(change in state["announce"],
+                   f"{label}: the announcement \"{state['announce']}\" leaves out {change}")
     expect(state["position"] == f"Step {number + 1} of {total}",
            f"{label}: shows \"{state['position']}\"")
     expect((state["file"], state["line"]) == (step["file"], step["line"]),
@@ -133,19 +156,25 @@ def run(page, trace, width, height):
         url = pathlib.Path(page).resolve().as_uri()
         driver.get(url)
         steps = trace["steps"]
+        view = draw_trace.view(trace)
         body = driver.find_element(By.TAG_NAME, "body")
-        for number, step in enumerate(steps):
+
+        def check(number, walked=False):
+            check_step(driver.execute_script(STATE), number, steps[number], len(steps), where,
+                       view, walked)
+
+        for number in range(len(steps)):
             if number:
                 body.send_keys(Keys.ARROW_RIGHT)
-            check_step(driver.execute_script(STATE), number, step, len(steps), where)
+            check(number, walked=True)
         body.send_keys(Keys.ARROW_RIGHT)  # past the last step: stays there
-        check_step(driver.execute_script(STATE), len(steps) - 1, steps[-1], len(steps), where)
+        check(len(steps) - 1)
         body.send_keys(Keys.ARROW_LEFT)
-        check_step(driver.execute_script(STATE), len(steps) - 2, steps[-2], len(steps), where)
+        check(len(steps) - 2)
         driver.find_element(By.ID, "back").click()
-        check_step(driver.execute_script(STATE), len(steps) - 3, steps[-3], len(steps), where)
+        check(len(steps) - 3)
         driver.find_element(By.ID, "next").click()
-        check_step(driver.execute_script(STATE), len(steps) - 2, steps[-2], len(steps), where)
+        check(len(steps) - 2)
 
         for entry in driver.get_log("browser"):
             if entry["level"] in ("SEVERE", "WARNING"):
