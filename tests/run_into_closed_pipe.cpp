@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <signal.h>
-#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
