@@ -62,7 +62,12 @@ def start(width, height, profile):
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-    return webdriver.Chrome(service=Service(DRIVER), options=options)
+    driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+    # A window is never narrower than the browser allows (500 px): a phone's width is emulated.
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 1,
+                            "mobile": width < 600})
+    return driver
 
 
 STATE = """
@@ -155,6 +160,8 @@ def run(page, trace, width, height):
     try:
         url = pathlib.Path(page).resolve().as_uri()
         driver.get(url)
+        shown_width = driver.execute_script("return window.innerWidth")
+        expect(shown_width == width, f"{where}: the page is {shown_width} px wide")
         steps = trace["steps"]
         view = draw_trace.view(trace)
         body = driver.find_element(By.TAG_NAME, "body")
