@@ -4,8 +4,9 @@
 #   - GCC: `error: ...`
 #   - Clang 14 and 19: `warning: ...`
 # A label that names versions holds for those only; for another version the test is skipped,
-# but fails where PERSON_REQUIRE_ALL_TESTS is set. A quoted error means that the compile must
-# fail, a quoted warning that it must succeed apart from the warning.
+# but fails where PERSON_REQUIRE_ALL_TESTS is set. A compiler may have several quotes, a note
+# after its error for instance; each must be in what it says. A quoted error means that the
+# compile must fail, a quoted warning that it must succeed apart from the warning.
 #   cmake -DCOMPILER=<compiler command, a list> -DFAMILY=GCC|Clang -DVERSION=<major version>
 #         -DSOURCE=<FILE> -DROOT=<project root> -P check_readme_diagnostic.cmake
 
@@ -19,7 +20,7 @@ foreach(var COMPILER FAMILY VERSION SOURCE ROOT)
 endforeach()
 
 file(STRINGS ${ROOT}/README.md lines)
-set(quote "")
+set(quotes "")
 set(labels "")
 set(in_list FALSE)
 foreach(line IN LISTS lines)
@@ -40,13 +41,14 @@ foreach(line IN LISTS lines)
     string(APPEND labels " ${family}${versions}")
     string(REGEX MATCHALL "[0-9]+" versions "${versions}")
     if(family STREQUAL FAMILY AND (NOT versions OR VERSION IN_LIST versions))
-        set(quote "${text}")
+        string(REPLACE ";" "<semicolon>" text "${text}")
+        list(APPEND quotes "${text}")
     endif()
 endforeach()
 if(NOT in_list)
     message(FATAL_ERROR "README.md has no \"<!-- diagnostics: ${SOURCE} -->\" list")
 endif()
-if(NOT quote)
+if(NOT quotes)
     set(why "the README quotes${labels} for ${SOURCE}, not ${FAMILY} ${VERSION}")
     person_skip("${why}")
     return()
@@ -56,13 +58,17 @@ endif()
 set(ENV{LC_ALL} C)
 execute_process(COMMAND ${COMPILER} -std=c++17 -fsyntax-only -I${ROOT}/src ${ROOT}/${SOURCE}
                 OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
-if(quote MATCHES "^error: " AND status STREQUAL "0")
+list(GET quotes 0 first)
+if(first MATCHES "^error: " AND status STREQUAL "0")
     message(FATAL_ERROR "${SOURCE} compiles, but the README says it does not:\n${output}")
-elseif(NOT quote MATCHES "^error: " AND NOT status STREQUAL "0")
+elseif(NOT first MATCHES "^error: " AND NOT status STREQUAL "0")
     message(FATAL_ERROR "${SOURCE} does not compile (status ${status}):\n${output}")
 endif()
-string(FIND "${output}" "${quote}" at)
-if(at LESS 0)
-    message(FATAL_ERROR "${FAMILY} ${VERSION} does not say what the README quotes for ${SOURCE}\n"
-                        "README: ${quote}\ncompiler:\n${output}")
-endif()
+foreach(quote IN LISTS quotes)
+    string(REPLACE "<semicolon>" ";" quote "${quote}")
+    string(FIND "${output}" "${quote}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "${FAMILY} ${VERSION} does not say what the README quotes for "
+                            "${SOURCE}\nREADME: ${quote}\ncompiler:\n${output}")
+    endif()
+endforeach()
