@@ -7,8 +7,8 @@
 #   | GCC 12 and 14 | crashes | crashes |
 #   | Clang 14 and 19 | prints `no=10, name=tilvane` as output line 7 | ... |
 # A run that ends with another status than 0 "crashes"; one that ends with 0 "prints" its
-# output line 7. For a compiler the table does not name, the test is skipped, but fails where
-# PERSON_REQUIRE_ALL_TESTS is set.
+# output line 7. A label that names versions holds for those only. For a compiler the table does
+# not name, the test is skipped, but fails where PERSON_REQUIRE_ALL_TESTS is set.
 #   cmake -DCOMPILER=<compiler command, a list> -DFAMILY=GCC|Clang -DVERSION=<major version>
 #         -DSOURCE=<FILE> -DROOT=<project root> -DWORK=<scratch folder>
 #         [-DEMULATOR=<list>] [-DSUFFIX=.exe] -P check_readme_behaviour.cmake
@@ -40,10 +40,9 @@ foreach(line IN LISTS lines)
     if(NOT levels)
         string(REGEX MATCHALL "`-O[0-3s]`" levels "${line}")
         string(REPLACE "`" "" levels "${levels}")
-    elseif(line MATCHES "^ *\\| (GCC|Clang)([^|]*)\\|")
-        set(family ${CMAKE_MATCH_1})
-        string(REGEX MATCHALL "[0-9]+" versions "${CMAKE_MATCH_2}")
-        if(family STREQUAL FAMILY AND VERSION IN_LIST versions)
+    elseif(line MATCHES "^ *\\| ((GCC|Clang)[^|]*)\\|")
+        person_label_holds("${CMAKE_MATCH_1}" holds)
+        if(holds)
             set(row "${line}")
         endif()
     endif()

@@ -29,3 +29,16 @@ function(person_shown text out)
     string(REPLACE "<backslash>" "\\" text "${text}")
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
+
+# Sets out to whether a compiler label of the README ("GCC", "Clang 14 and 19") holds for the
+# compiler under test, which the script is given as -DFAMILY=GCC|Clang -DVERSION=<major>: the
+# same family, and its version among those named, or any version where the label names none.
+function(person_label_holds label out)
+    string(REGEX MATCH "^[A-Za-z]+" family "${label}")
+    string(REGEX MATCHALL "[0-9]+" versions "${label}")
+    if(family STREQUAL FAMILY AND (NOT versions OR VERSION IN_LIST versions))
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()

@@ -18,13 +18,9 @@ import shutil
 import sys
 import tempfile
 
-
-def skip(why):
-    if os.environ.get("PERSON_REQUIRE_ALL_TESTS"):
-        raise SystemExit(f"{why} (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
-    print(f"SKIPPED: {why}")
-    sys.exit(0)
-
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import draw_trace  # noqa: E402  (the page's values as the trace gives them, and skip)
+from draw_trace import skip  # noqa: E402
 
 try:
     from selenium import webdriver
@@ -38,9 +34,6 @@ BROWSER = shutil.which("chromium") or shutil.which("chromium-browser")
 DRIVER = shutil.which("chromedriver")
 if not BROWSER or not DRIVER:
     skip("chromium and chromium-driver are not installed")
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import draw_trace  # noqa: E402  (the values the page shows, as the trace gives them)
 
 failures = []
 

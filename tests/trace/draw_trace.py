@@ -32,6 +32,15 @@ PICTURE_MARKER = re.compile(r"^<!-- picture: (\S+) (\S+):(\d+) -->$")
 WIDTH = 64  # the inside of a frame's box, in characters
 
 
+def skip(why):
+    """Ends a check that cannot run here as skipped ("SKIPPED: ...", which the test's
+    SKIP_REGULAR_EXPRESSION matches), or as failed where PERSON_REQUIRE_ALL_TESTS is set."""
+    if os.environ.get("PERSON_REQUIRE_ALL_TESTS"):
+        raise SystemExit(f"{why} (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
+    print(f"SKIPPED: {why}")
+    sys.exit(0)
+
+
 def load(paths):
     traces = {}
     for path in paths:
@@ -44,7 +53,7 @@ def load(paths):
 def find_step(trace, file, line):
     for number, step in enumerate(trace["steps"]):
         if step["file"] == file and step["line"] == line:
-            return number, step
+            return number
     raise SystemExit(f"{trace['program']} never stops at {file}:{line}")
 
 
@@ -54,7 +63,7 @@ def find_step(trace, file, line):
 
 def byte_cells(variable):
     cells = []
-    for offset, byte in enumerate(variable["bytes"]):
+    for byte in variable["bytes"]:
         cells.append(f"{byte['value']:02x}" if byte["known"] else None)
     return cells
 
@@ -136,69 +145,63 @@ def record_value(variable):
 # up a gutter on the left into the first byte it points at.
 
 
-def draw_picture(trace, file, line):
-    number, step = find_step(trace, file, line)
-    shown = view(trace)["steps"][number]
-    pointers = [(f, v) for f, frame in enumerate(shown["frames"]) for v in frame["variables"]
-                if v.get("points_at")]
-    gutter = 2 * len(pointers) + 3
-    column_of = {(f, v["name"]): 1 + 2 * i for i, (f, v) in enumerate(pointers)}
+BORDER = "+" + "-" * (WIDTH + 2) + "+"
+GAP = ""
 
-    rows = []  # (text inside the box or None for a border or a gap, kind, key)
-    targets = {}  # (frame, variable) -> row of its bytes
-    sources = {}  # pointer key -> its row
+
+def draw_picture(trace, file, line):
+    number = find_step(trace, file, line)
+    shown = view(trace)["steps"][number]
+    # Each pointer with a target gets a gutter column: its key, then where it points.
+    arrows = {(f, v["name"]): (v["points_at"]["frame"], v["points_at"]["variable"])
+              for f, frame in enumerate(shown["frames"]) for v in frame["variables"]
+              if v.get("points_at")}
+    gutter = 2 * len(arrows) + 3
+
+    rows = []  # BORDER, GAP, or the text inside a frame's box
+    bytes_row = {}  # (frame, variable) -> the row of its bytes
+    pointer_row = {}  # (frame, pointer) -> its row
     for f, frame in enumerate(shown["frames"]):
         if f:
-            rows.append(("gap", None))
-        rows.append(("border", None))
+            rows.append(GAP)
+        rows.append(BORDER)
         where = f"line {frame['line']}"
         if frame["file"] != file:
             where += f" of {frame['file']}"
-        rows.append((f"{frame['function']}'s frame, at {where}", None))
+        rows.append(f"{frame['function']}'s frame, at {where}")
         for variable in frame["variables"]:
             key = (f, variable["name"])
             if "bytes" in variable:
                 title = f"{variable['name']}: {variable['type']}, {variable['size']} bytes"
                 if not variable["known"]:
                     title += ", not set yet"
-                rows.append((title, None))
-                cells = " ".join(c if c else "??" for c in variable["bytes"])
-                targets[key] = len(rows)
-                rows.append(("  " + cells, "bytes"))
+                rows.append(title)
+                bytes_row[key] = len(rows)
+                rows.append("  " + " ".join(c if c else "??" for c in variable["bytes"]))
                 chars = " ".join(f"{c or '':2}" for c in variable["chars"]).rstrip()
                 if chars:
-                    rows.append(("  " + chars, None))
-                rows.append(("  " + field_labels(variable), None))
+                    rows.append("  " + chars)
+                rows.append("  " + field_labels(variable))
             else:
-                if key in column_of:
-                    sources[key] = len(rows)
-                rows.append((f"{variable['name']}: {variable['type']}, {variable['value']}",
-                             "pointer" if key in column_of else None))
-        rows.append(("border", None))
+                pointer_row[key] = len(rows)
+                rows.append(f"{variable['name']}: {variable['type']}, {variable['value']}")
+        rows.append(BORDER)
 
-    # Lay out every row, then draw each arrow's gutter.
+    # Lay out every row, then draw each arrow: along its pointer's row into the gutter, up or
+    # down the gutter, and along the record's row into its first byte.
     grid = []
-    for text, kind in rows:
-        if text == "border":
-            grid.append(list("+" + "-" * (WIDTH + 2) + "+"))
-        elif text == "gap":
-            grid.append(list(" " * (WIDTH + 4)))
+    for text in rows:
+        if text in (BORDER, GAP):
+            grid.append(list(f"{text:{WIDTH + 4}}"))
         else:
             grid.append(list("| " + " " * gutter + f"{text:{WIDTH - gutter}}" + " |"))
-    for (f, name), column in column_of.items():
-        pointer = next(v for v in shown["frames"][f]["variables"] if v["name"] == name)
-        target = (pointer["points_at"]["frame"], pointer["points_at"]["variable"])
-        top, bottom = sorted((targets[target], sources[(f, name)]))
-        x = 2 + column
-        for y in range(top + 1, bottom):
+    for column, (key, target) in enumerate(arrows.items()):
+        x = 3 + 2 * column
+        start, end = pointer_row[key], bytes_row[target]
+        for y in range(min(start, end) + 1, max(start, end)):
             grid[y][x] = "|"
-        grid[sources[(f, name)]][x] = "+"
-        for dx in range(x + 1, 2 + gutter - 1):
-            grid[sources[(f, name)]][dx] = "-"
-        grid[targets[target]][x] = "+"
-        for dx in range(x + 1, 2 + gutter):
-            grid[targets[target]][dx] = "-"
-        grid[targets[target]][2 + gutter] = ">"
+        grid[start][x:2 + gutter - 1] = "+" + "-" * (gutter - x)
+        grid[end][x:2 + gutter + 1] = "+" + "-" * (gutter + 1 - x) + ">"
     source_line = trace["sources"][file][line - 1].strip()
     caption = f"{trace['program']}, stopped at {file} line {line}: {source_line}"
     return "\n".join([caption, ""] + ["".join(row).rstrip() for row in grid])
@@ -320,10 +323,9 @@ def main():
     missing = [path for path in paths if not os.path.exists(path)]
     if missing:
         why = f"no trace was made: {', '.join(missing)}"
-        if mode == "write" or os.environ.get("PERSON_REQUIRE_ALL_TESTS"):
+        if mode == "write":
             raise SystemExit(why)
-        print(f"SKIPPED: {why}")
-        return
+        skip(why)
     traces = load(paths)
     failures = []
 
