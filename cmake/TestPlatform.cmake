@@ -4,7 +4,8 @@
 #   person_full_disk_reason  the reason a program gives when its output meets a full disk
 #   person_exe_reader        the tool that reads a Windows executable's headers (Windows only)
 #   person_emulator          CMAKE_CROSSCOMPILING_EMULATOR, escaped for one -D argument
-#   person_can_run_programs  whether the target's programs can run here
+#   person_can_run_programs  whether the target's programs can run here; where not,
+#   person_cannot_run_why    says why, and what to install
 #   person_gcc_style_compiler  the C++ compiler as a command line that takes GCC's options, with
 #                            the SDK where CMake has one; empty for MSVC-style compilers
 #   person_gcc_style_c_compiler  the same for the C compiler, where C is enabled
@@ -47,9 +48,12 @@ endif()
 
 string(REPLACE ";" "$<SEMICOLON>" person_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    message(WARNING "No way to run ${CMAKE_SYSTEM_NAME} programs was found (wine for Windows, "
-                    "qemu-user for other Linux machines): the programs build, but the tests "
-                    "that run them are left out.")
+    set(person_cannot_run_why "no way to run ${CMAKE_SYSTEM_NAME} programs was found (Debian: "
+                              "apt-get install wine for Windows, qemu-user for other Linux "
+                              "machines)")
+    string(JOIN "" person_cannot_run_why ${person_cannot_run_why})
+    message(WARNING "The programs build, but the tests that run them say SKIPPED: "
+                    "${person_cannot_run_why}.")
     set(person_can_run_programs OFF)
 else()
     set(person_can_run_programs ON)

@@ -1,9 +1,11 @@
 // Prints, as "fact key=value" lines (among the lines update_person prints), the facts about the
-// record that the README teaches, measured on the target: its size and layout, its bytes before
-// and after update_person (no's in both byte orders: the target's own, and the other one derived
-// by reversing them), and the answers to the layout exercises. A test compares them with the
-// README.
+// record that the documents teach, measured on the target: its size and layout, its values and
+// bytes before and after update_person (no's bytes in both orders: the target's own, and the
+// other one derived by reversing them), and the answers to the layout exercises. tools/lesson.py
+// writes them into the documents' generated blocks. The starting record is main's own, taken
+// from src/main.cpp at configure time (starting_record.h).
 #include "person.h"
+#include "starting_record.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +48,8 @@ void print_fields(const char* when, const person& p, bool little)
     }
     const unsigned char* little_first = little ? no_bytes : reversed;
     const unsigned char* big_first = little ? reversed : no_bytes;
+    std::printf("fact no_%s=%d\n", when, static_cast<int>(p.no));
+    std::printf("fact name_%s_text=%s\n", when, p.name);
     std::printf("fact no_%s_little_endian=", when);
     print_bytes(little_first, sizeof p.no);
     std::printf("fact no_%s_big_endian=", when);
@@ -70,8 +74,12 @@ int main()
     std::printf("fact size=%u\n", static_cast<unsigned>(sizeof(person)));
     std::printf("fact name_offset=%u\n", static_cast<unsigned>(offsetof(person, name)));
     std::printf("fact byte_order=%s\n", little ? "little-endian" : "big-endian");
+    std::printf("fact no_offset=%u\n", static_cast<unsigned>(offsetof(person, no)));
+    std::printf("fact no_size=%u\n", static_cast<unsigned>(sizeof(person::no)));
+    std::printf("fact name_size=%u\n", static_cast<unsigned>(sizeof(person::name)));
+    std::printf("fact no_alignment=%u\n", static_cast<unsigned>(alignof(std::int32_t)));
 
-    person boy = {20, "John"};
+    person boy = PERSON_STARTING_RECORD;
     print_fields("before", boy, little);
     update_person(&boy);
     print_fields("after", boy, little);

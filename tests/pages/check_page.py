@@ -18,9 +18,9 @@ import shutil
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import draw_trace  # noqa: E402  (the page's values as the trace gives them, and skip)
-from draw_trace import skip  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import draw_trace  # noqa: E402  (the page's values as the trace gives them)
+from lesson import skip  # noqa: E402
 
 try:
     from selenium import webdriver

@@ -1,22 +1,14 @@
-"""Draws traces of real runs (from trace_program.py) as the README's memory pictures and as
-step-through pages, and checks the committed ones against fresh traces.
+"""Draws traces of real runs (from trace_program.py) as memory pictures, for the README's
+generated picture blocks (tools/lesson.py calls draw_picture), and as step-through pages, and
+checks the committed pages against fresh traces.
 
-  draw_trace.py write ROOT TRACE...           rewrite the README's pictures and
-                                              docs/<program>.html
-  draw_trace.py check-pictures ROOT TRACE...  fail where a README picture differs from what the
-                                              traces give
-  draw_trace.py check-pages ROOT TRACE...     fail where a page differs from what the traces
-                                              give, addresses aside
+  draw_trace.py write-pages ROOT TRACE...   rewrite docs/<program>.html
+  draw_trace.py check-pages ROOT TRACE...   fail where a page differs from what the traces
+                                            give, addresses aside
 
-A trace that is missing (gdb could not make it) makes a check say "SKIPPED: ...", unless
-PERSON_REQUIRE_ALL_TESTS is set.
-
-A picture stands in the README after a marker naming the program and the stop it shows:
-
-  <!-- picture: person_demo src/person.cpp:9 -->
-
-and is a fenced block of text. Bytes that no field holds, and those of a variable not yet set,
-are drawn as ??. Only Python's standard library is used.
+A trace that is missing (gdb could not make it) makes the check say "SKIPPED: ...", unless
+PERSON_REQUIRE_ALL_TESTS is set. Bytes that no field holds, and those of a variable not yet
+set, are drawn as ??. Only Python's standard library is used.
 """
 
 import base64
@@ -28,17 +20,10 @@ import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PICTURE_MARKER = re.compile(r"^<!-- picture: (\S+) (\S+):(\d+) -->$")
+sys.path.insert(0, HERE)
+from lesson import skip  # noqa: E402  (one rule for skipping, shared with the lesson's checks)
+
 WIDTH = 64  # the inside of a frame's box, in characters
-
-
-def skip(why):
-    """Ends a check that cannot run here as skipped ("SKIPPED: ...", which the test's
-    SKIP_REGULAR_EXPRESSION matches), or as failed where PERSON_REQUIRE_ALL_TESTS is set."""
-    if os.environ.get("PERSON_REQUIRE_ALL_TESTS"):
-        raise SystemExit(f"{why} (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
-    print(f"SKIPPED: {why}")
-    sys.exit(0)
 
 
 def load(paths):
@@ -225,30 +210,6 @@ def put(cells, at, text):
             cells[at + i] = char
 
 
-def readme_pictures(readme, traces):
-    """Each picture block of the README as (marker line index, program, file, line)."""
-    lines = readme.split("\n")
-    found = []
-    for index, text in enumerate(lines):
-        match = PICTURE_MARKER.match(text.strip())
-        if match:
-            program, file, line = match.group(1), match.group(2), int(match.group(3))
-            if program not in traces:
-                raise SystemExit(f"README.md:{index + 1}: no trace of {program}")
-            found.append((index, program, file, line))
-    return lines, found
-
-
-def block_after(lines, index):
-    """The fenced block after line index: its first and last line (exclusive) indexes."""
-    if not lines[index + 1].startswith("```"):
-        raise SystemExit(f"README.md:{index + 1}: a picture marker without a fenced block")
-    end = index + 2
-    while not lines[end].startswith("```"):
-        end += 1
-    return index + 2, end
-
-
 # The step-through page: one self-contained file that opens from file:// and asks for nothing.
 
 
@@ -317,55 +278,34 @@ def without_addresses(text):
 
 
 def main():
-    if len(sys.argv) < 4 or sys.argv[1] not in ("write", "check-pictures", "check-pages"):
+    if len(sys.argv) < 4 or sys.argv[1] not in ("write-pages", "check-pages"):
         raise SystemExit(__doc__)
     mode, root, paths = sys.argv[1], sys.argv[2], sys.argv[3:]
     missing = [path for path in paths if not os.path.exists(path)]
     if missing:
         why = f"no trace was made: {', '.join(missing)}"
-        if mode == "write":
+        if mode == "write-pages":
             raise SystemExit(why)
         skip(why)
     traces = load(paths)
     failures = []
-
-    if mode in ("write", "check-pictures"):
-        readme_path = os.path.join(root, "README.md")
-        with open(readme_path, encoding="utf-8") as readme_file:
-            readme = readme_file.read()
-        lines, pictures = readme_pictures(readme, traces)
-        for index, program, file, line in reversed(pictures):
-            start, end = block_after(lines, index)
-            drawn = draw_picture(traces[program], file, line).split("\n")
-            if mode == "write":
-                lines[start:end] = drawn
-            elif lines[start:end] != drawn:
-                failures.append(f"README.md:{index + 1}: the picture of {program} at "
-                                f"{file}:{line} is not what a real run shows. It should be:\n"
-                                + "\n".join(drawn))
-        if mode == "write":
-            with open(readme_path, "w", encoding="utf-8") as readme_file:
-                readme_file.write("\n".join(lines))
-        print(f"{len(pictures)} pictures drawn from {len(traces)} traces")
-
-    if mode in ("write", "check-pages"):
-        for program, trace in traces.items():
-            path = os.path.join(root, "docs", program + ".html")
-            fresh = page(trace)
-            if mode == "write":
-                with open(path, "w", encoding="utf-8") as page_file:
-                    page_file.write(fresh)
-                continue
-            try:
-                with open(path, encoding="utf-8") as page_file:
-                    committed = page_file.read()
-            except FileNotFoundError:
-                committed = ""
-            if without_addresses(committed) != without_addresses(fresh):
-                failures.append(f"docs/{program}.html is stale: a fresh trace of {program} "
-                                "draws another page. Regenerate it (see BUILDING.md).")
-        print(f"{len(traces)} pages drawn")
-
+    for program, trace in traces.items():
+        path = os.path.join(root, "docs", program + ".html")
+        fresh = page(trace)
+        if mode == "write-pages":
+            with open(path, "w", encoding="utf-8", newline="\n") as page_file:
+                page_file.write(fresh)
+            continue
+        try:
+            with open(path, encoding="utf-8") as page_file:
+                committed = page_file.read()
+        except FileNotFoundError:
+            committed = ""
+        if without_addresses(committed) != without_addresses(fresh):
+            failures.append(f"docs/{program}.html is stale: a fresh trace of {program} draws "
+                            "another page. Regenerate it: cmake --build --preset debug --target "
+                            "update_docs (see HACKING.md).")
+    print(f"{len(traces)} pages drawn")
     if failures:
         raise SystemExit("\n\n".join(failures))
 

@@ -1,0 +1,157 @@
+"""Faults that tools/lesson.py check must see, each planted in a copy of the project by
+`lesson.py plant NAME` and run in ctest as lesson.planted.NAME (lesson.planted.picture_NAME
+for those of kind "picture", which need traces); the copy with nothing planted,
+lesson.planted.control, must pass. Each fault is found by the marker of the block it changes,
+or by text that no update rewrites, so that the list holds after the program is changed and
+the documents regenerated.
+
+Fault(name, kind, file, change, expect): change takes the file's text and returns it with the
+fault; expect is a regular expression that the check's message must match.
+"""
+
+import re
+
+
+class Fault:
+    def __init__(self, name, kind, file, change, expect):
+        self.name = name
+        self.kind = kind
+        self.file = file
+        self.change = change
+        self.expect = expect
+
+    def plant(self, root):
+        path = f"{root}/{self.file}"
+        with open(path, encoding="utf-8") as handle:
+            text = handle.read()
+        changed = self.change(text)
+        if changed == text:
+            raise SystemExit(f"the fault {self.name} changes nothing in {self.file}")
+        with open(path, "w", encoding="utf-8") as handle:
+            handle.write(changed)
+
+
+def block(marker, change):
+    """Changes the lines of the first block whose marker starts with "<!-- gen MARKER"."""
+
+    def apply(text):
+        lines = text.split("\n")
+        start = next(n for n, line in enumerate(lines)
+                     if line.strip().startswith(f"<!-- gen {marker}") and line.strip().endswith("-->")
+                     and "<!-- /gen -->" not in line)
+        end = next(n for n in range(start + 1, len(lines)) if lines[n].strip() == "<!-- /gen -->")
+        lines[start + 1:end] = change(lines[start + 1:end])
+        return "\n".join(lines)
+
+    return apply
+
+
+def inline(marker, change):
+    """Changes the value of the first inline block whose marker starts with "gen MARKER"."""
+    pattern = re.compile(r"(<!-- gen " + re.escape(marker) + r"[^>]*-->)(.*?)(<!-- /gen -->)")
+
+    def apply(text):
+        return pattern.sub(lambda m: m.group(1) + change(m.group(2)) + m.group(3), text, count=1)
+
+    return apply
+
+
+def replace(old, new):
+    def apply(text):
+        if old not in text:
+            raise SystemExit(f"no {old!r} to change")
+        return text.replace(old, new, 1)
+
+    return apply
+
+
+def line_holding(pattern, change):
+    """Applies change to the first line of a block that matches pattern."""
+
+    def apply(lines):
+        index = next(n for n, line in enumerate(lines) if re.search(pattern, line))
+        return lines[:index] + change(lines[index]) + lines[index + 1:]
+
+    return apply
+
+
+def next_letter(line):
+    """The first letter of a row of characters, as another letter."""
+    return [re.sub(r"(?<![\\\w])([A-Za-z])(?!\w)",
+                   lambda m: "x" if m.group(1) != "x" else "y", line, count=1)]
+
+
+def add_one(value):
+    return str(int(value) + 1)
+
+
+def move_differs_mark(lines):
+    marked = [n for n, line in enumerate(lines) if "← differs" in line]
+    lines = [line.replace(" ← differs", "") for line in lines]
+    lines[-1] = lines[-1][:-2] + " ← differs |" if marked[0] != len(lines) - 1 else lines[-1]
+    return lines
+
+
+README = "README.md"
+FAULTS = [
+    # The record's bytes: a character, a padding cell.
+    Fault("bytes_character", "text", README, block("bytes little", line_holding(
+        r"^\s+\S", next_letter)), r"README.md:\d+: the block \"gen bytes little\""),
+    Fault("bytes_padding_as_zeros", "text", README, block("bytes little", lambda lines: [
+        line.replace("?? ??", "00 00") for line in lines]), r"the block \"gen bytes little\""),
+    Fault("exercise_name_character", "text", README, inline("fact nine_letter_name_after_chars",
+          lambda value: value.replace("i", "\\0", 1)), r"nine_letter_name_after_chars"),
+    # Excerpts: a line gone, from the README or from the source.
+    Fault("excerpt_line_deleted", "text", README, block(
+        "excerpt src/person.cpp", lambda lines: [line for line in lines if "strcpy" not in line]),
+        r"README.md:\d+: the block \"gen excerpt src/person.cpp"),
+    Fault("c_source_changed", "text", "examples/c/main.c", replace(
+        "    result = update_person(&boy);", "    update_person(&boy), result = &boy;"),
+        r"the block \"gen excerpt examples/c/main.c"),
+    Fault("c_main_signature", "text", README, block("excerpt examples/c/main.c", lambda lines: [
+        line.replace("int main(void)", "int main()") for line in lines]),
+        r"the block \"gen excerpt examples/c/main.c"),
+    # Output tables and the exercise's marks.
+    Fault("output_row_deleted", "text", README, block("output src/expected_output.txt",
+          lambda lines: lines[:-1]), r"the block \"gen output src/expected_output.txt\""),
+    Fault("differs_mark_moved", "text", README, block("compare", move_differs_mark),
+          r"the block \"gen compare"),
+    Fault("differs_line_number", "text", README, inline("differs", add_one),
+          r"the block \"gen differs"),
+    # Values and numbers in prose.
+    Fault("line_number", "text", README, inline("line", add_one), r"the block \"gen line"),
+    Fault("starting_value_in_prose", "text", README, inline("fact no_before", add_one),
+          r"the block \"gen fact no_before\""),
+    Fault("alignment_in_prose", "text", README, inline("fact no_alignment", lambda v: "8"),
+          r"the block \"gen fact no_alignment\""),
+    Fault("program_changed_but_not_the_documents", "text", "src/main.cpp", lambda text: re.sub(
+        r"person boy = \{(-?\d+),", lambda m: f"person boy = {{{int(m.group(1)) + 1},", text),
+        r"the block \"gen fact starting_record"),
+    Fault("googletest_hash", "text", "BUILDING.md", inline("cmake-default", lambda v: v[:-3] + "0`"),
+          r"BUILDING.md:\d+: the block \"gen cmake-default"),
+    # Paths, links and build trees the documents name.
+    Fault("path_in_prose", "text", README, replace("`src/finish_output.cpp`", "`src/finish.cpp`"),
+          r"README.md: names src/finish.cpp, which does not exist"),
+    Fault("link_to_a_missing_page", "text", README, replace("(docs/person_demo.html)",
+          "(docs/person-demo.html)"), r"links to docs/person-demo.html, which does not exist"),
+    Fault("anchor_without_heading", "text", README, replace("(#the-contrast-passing-a-copy)",
+          "(#the-contrast)"), r"has no heading with the anchor #the-contrast"),
+    Fault("build_tree_typo", "text", "BUILDING.md", replace(
+        "cmake --build build-win32-msvc-vcpkg", "cmake --build build-win32-msvc-vcpk"),
+        r"names build-win32-msvc-vcpk, but build-win32-msvc-vcpk is neither"),
+    Fault("program_path_typo", "text", README, replace("./build/person_demo", "./build/persondemo"),
+          r"names build/persondemo, but persondemo is not a program"),
+    # Markers that do not read.
+    Fault("unknown_kind", "text", README, replace("<!-- gen bytes little -->",
+          "<!-- gen bites little -->"), r"\"gen bites little\" names no kind of block"),
+    Fault("block_without_end", "text", README, block("bytes little", lambda lines: lines + [
+        "<!-- gen bytes little -->"]), r"a block begins inside the block"),
+    Fault("undeclared_marker", "text", README, replace("<!-- gen bytes little -->",
+          "<!-- facts: size -->\n<!-- gen bytes little -->"), r"looks like a marker, but no check"),
+    # The memory pictures, against the traces.
+    Fault("unknown_bytes_as_zeros", "picture", README, block("picture by_value_demo",
+          lambda lines: [line.replace("?? ?? ?? ??", "00 00 00 00") for line in lines]),
+          r"the block \"gen picture by_value_demo"),
+    Fault("character_row_blank", "picture", README, block("picture person_demo", line_holding(
+        r"J +o|t +i", lambda line: [""])), r"the block \"gen picture person_demo"),
+]

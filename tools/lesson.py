@@ -1,0 +1,778 @@
+#!/usr/bin/env python3
+"""Keeps README.md, BUILDING.md and HACKING.md in step with the program.
+
+Every place in those documents that states something the program, its sources or a run of it
+decides is a generated block, between markers that say what generates it:
+
+  <!-- gen KIND ARG... -->            a block: the marker alone on its line, then the block,
+  ...                                  then the end marker alone on its line, at the same indent
+  <!-- /gen -->
+  text <!-- gen KIND ARG... -->VALUE<!-- /gen --> text      inline, within one line
+
+Arguments are words; one holding spaces is quoted ('std::printf("after function\\n");').
+Markers name files, functions and statements, never line numbers. The kinds are listed in
+GENERATORS below and in HACKING.md.
+
+  lesson.py update [OPTIONS]   rewrites every generated block from its source
+  lesson.py check [OPTIONS]    generates the same in memory; fails with FILE:LINE, what it
+                               expected and what it found
+  lesson.py trace --gdb GDB --program PROGRAM --functions F,G --output TRACE.json
+                               traces a run of a Debug program under gdb (a test fixture)
+  lesson.py plant NAME [OPTIONS]
+                               runs check on a copy of the project with one planted fault
+                               (tests/lesson/planted_faults.py), which it must report; the name
+                               "control" plants nothing, and check must pass
+
+OPTIONS:
+  --root DIR                   the project (default: this file's parent folder's parent)
+  --facts-program PROGRAM      tools/record_facts.cpp built for the target, which measures the
+                               record; --emulator CMD runs it (wine, qemu-user; a CMake list)
+  --trace TRACE.json           a trace of a program (repeatable), for pictures and pages
+  --program-dir DIR            where the build put its programs, for the paths that name them;
+                               --suffix .exe where the target has one
+  --only KIND,...              check or update just these kinds; one whose input is not given
+                               then fails (or says SKIPPED where a tool is missing)
+
+A block whose input is not given (no trace, no facts program) is left as it is, and named.
+Only Python's standard library is used.
+"""
+
+import argparse
+import difflib
+import glob
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DOCUMENTS = ("README.md", "BUILDING.md", "HACKING.md")
+BEGIN = re.compile(r"<!-- gen (.*?) -->")
+END = "<!-- /gen -->"
+# A comment that looks like a marker of another check; each is read by the test named.
+OTHER_MARKERS = {
+    "diagnostics": "tests/lesson/check_readme_diagnostic.cmake",
+    "behaviour": "tests/lesson/check_readme_behaviour.cmake",
+}
+
+
+def skip(why):
+    """Ends a check that cannot run here as skipped ("SKIPPED: ...", which the test's
+    SKIP_REGULAR_EXPRESSION matches), or as failed where PERSON_REQUIRE_ALL_TESTS is set."""
+    if os.environ.get("PERSON_REQUIRE_ALL_TESTS"):
+        raise SystemExit(f"{why} (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
+    print(f"SKIPPED: {why}")
+    sys.exit(0)
+
+
+class Missing(Exception):
+    """A block's input was not given to this run."""
+
+
+class Fault(Exception):
+    """A marker or a source that cannot give a block."""
+
+
+# The sources that the blocks are made from.
+
+
+class Sources:
+    def __init__(self, root, facts=None, traces=None, program_dir=None, suffix=""):
+        self.root = root
+        self.facts = facts
+        self.traces = traces
+        self.program_dir = program_dir
+        self.suffix = suffix
+        self._texts = {}
+
+    def text(self, path):
+        if path not in self._texts:
+            full = os.path.join(self.root, path)
+            if not os.path.isfile(full):
+                raise Fault(f"names {path}, which does not exist")
+            with open(full, encoding="utf-8", newline="") as handle:
+                self._texts[path] = handle.read().replace("\r\n", "\n")
+        return self._texts[path]
+
+    def lines(self, path):
+        return self.text(path).split("\n")
+
+    def line_of(self, path, statement):
+        """The number of the one line of path that holds statement."""
+        found = [n for n, line in enumerate(self.lines(path), 1) if statement in line]
+        if len(found) != 1:
+            raise Fault(f"{path} has {len(found)} lines that hold {statement!r}, not one")
+        return found[0]
+
+    def fact(self, key):
+        if self.facts is None:
+            raise Missing("no facts program was given")
+        if key not in self.facts:
+            raise Fault(f"the facts program measures no {key!r}")
+        return self.facts[key]
+
+    def trace(self, program):
+        if self.traces is None:
+            raise Missing("no trace was given")
+        if program not in self.traces:
+            raise Missing(f"no trace of {program} was given")
+        return self.traces[program]
+
+
+def run_facts(program, emulator):
+    command = [word for word in (emulator or "").split(";") if word] + [program]
+    done = subprocess.run(command, capture_output=True, text=True, check=False)
+    if done.returncode != 0:
+        raise SystemExit(f"{' '.join(command)} failed ({done.returncode}):\n{done.stderr}")
+    facts = {}
+    for line in done.stdout.replace("\r", "").split("\n"):
+        match = re.match(r"fact ([a-z_]+)=(.*)$", line)
+        if match:
+            facts[match.group(1)] = match.group(2)
+    return facts
+
+
+# The generators. Each takes the marker's arguments, the block as it stands (a list of lines;
+# one line for an inline marker) and the sources, and gives the block as it must be.
+
+WORDS = ("no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+         "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen")
+
+
+def language_of(path):
+    return "c" if path.endswith((".c", ".h")) and path.startswith("examples/c/") else "cpp"
+
+
+def function_range(src, path, name):
+    """The lines of a function's definition: its signature to its closing brace."""
+    lines = src.lines(path)
+    pattern = re.compile(r"^\S.*\b" + re.escape(name) + r"\s*\(")
+    starts = [n for n, line in enumerate(lines) if pattern.match(line)
+              and not line.rstrip().endswith(";")]
+    if len(starts) != 1:
+        raise Fault(f"{path} defines {name} {len(starts)} times, not once")
+    end = starts[0]
+    while lines[end] != "}":
+        end += 1
+        if end == len(lines):
+            raise Fault(f"{name} in {path} has no closing brace at the start of a line")
+    return starts[0], end
+
+
+def gen_excerpt(args, old, src):
+    """excerpt FILE function NAME | excerpt FILE from TEXT to TEXT [... from TEXT to TEXT]:
+    a fenced block of the file's lines, contiguous; ranges after the first are set apart by a
+    line "...". The block's text is the file's, unindented by nothing."""
+    if len(args) < 3:
+        raise Fault("needs FILE function NAME, or FILE from TEXT to TEXT")
+    path, words = args[0], args[1:]
+    body = []
+    while words:
+        if words[0] == "function" and len(words) >= 2:
+            start, end = function_range(src, path, words[1])
+            words = words[2:]
+        elif words[0] == "from" and len(words) >= 4 and words[2] == "to":
+            start = src.line_of(path, words[1]) - 1
+            end = src.line_of(path, words[3]) - 1
+            if end < start:
+                raise Fault(f"in {path}, {words[3]!r} comes before {words[1]!r}")
+            words = words[4:]
+        else:
+            raise Fault(f"cannot read {' '.join(words)!r}: function NAME, or from TEXT to TEXT")
+        if body:
+            body.append("...")
+        body.extend(src.lines(path)[start:end + 1])
+    return ["```" + language_of(path)] + body + ["```"]
+
+
+def table_rows(old):
+    """The block's header (its first two lines), and its rows as lists of cells."""
+    if len(old) < 2 or not old[0].startswith("|"):
+        raise Fault("must hold a table with a header")
+    rows = [[cell.strip() for cell in line.strip().strip("|").split("|")] for line in old[2:]]
+    return old[:2], rows
+
+
+def expected_lines(src, path):
+    text = src.text(path)
+    if not text.endswith("\n"):
+        raise Fault(f"{path} does not end with a newline")
+    return text[:-1].split("\n")
+
+
+def gen_output(args, old, src):
+    """output FILE: a table whose row N is `line N of FILE`. A last column after the text is
+    the author's note on the line, and is kept (a new row gets an empty one)."""
+    (path,) = args
+    header, rows = table_rows(old)
+    notes = len(header[0].strip().strip("|").split("|")) > 2
+    made = []
+    for number, text in enumerate(expected_lines(src, path), 1):
+        row = f"| {number} | `{text}` |"
+        if notes:
+            note = rows[number - 1][2] if number <= len(rows) and len(rows[number - 1]) > 2 else ""
+            row += f" {note} |"
+        made.append(row)
+    return header + made
+
+
+def gen_compare(args, old, src):
+    """compare FILE FILE: a table of two outputs, line by line, the second marked where it
+    differs from the first."""
+    first, second = (expected_lines(src, path) for path in args)
+    if len(first) != len(second):
+        raise Fault(f"{args[0]} and {args[1]} have different numbers of lines")
+    header, _ = table_rows(old)
+    made = []
+    for number, (a, b) in enumerate(zip(first, second), 1):
+        mark = "" if a == b else " ← differs"
+        made.append(f"| {number} | `{a}` | `{b}`{mark} |")
+    return header + made
+
+
+def gen_differs(args, old, src):
+    """differs FILE FILE (inline): the numbers of the lines where the two outputs differ."""
+    first, second = (expected_lines(src, path) for path in args)
+    numbers = [str(n) for n, (a, b) in enumerate(zip(first, second), 1) if a != b]
+    if not numbers:
+        raise Fault(f"{args[0]} and {args[1]} do not differ")
+    return [" and ".join(numbers)]
+
+
+def cells_of(hex_text):
+    return hex_text.split()
+
+
+def record_layout(src):
+    """The record's fields as (name, offset, size), and its padding offsets."""
+    size = int(src.fact("size"))
+    fields = [("no", int(src.fact("no_offset")), int(src.fact("no_size"))),
+              ("name", int(src.fact("name_offset")), int(src.fact("name_size")))]
+    held = {offset for _, at, length in fields for offset in range(at, at + length)}
+    return size, sorted(fields, key=lambda field: field[1]), [o for o in range(size)
+                                                              if o not in held]
+
+
+def gen_bytes(args, old, src):
+    """bytes little|big: the record's bytes before and after the call, with their offsets, the
+    fields they belong to and the characters of the name; ?? where no field holds a byte."""
+    (order,) = args
+    if order not in ("little", "big"):
+        raise Fault("needs little or big")
+    size, fields, padding = record_layout(src)
+    groups = [(name, at) for name, at, _ in fields]
+    if padding:
+        groups.append(("padding", padding[0]))
+    starts = {at for _, at in groups}
+
+    def row(label, cells):
+        text = ""
+        for offset, cell in enumerate(cells):
+            if offset:
+                text += "  " if offset in starts else " "
+            text += f"{cell:2}"
+        return f"{label:18}{text}".rstrip()
+
+    def record(when):
+        cells = ["??"] * size
+        no_at = dict((name, at) for name, at, _ in fields)
+        for i, cell in enumerate(cells_of(src.fact(f"no_{when}_{order}_endian"))):
+            cells[no_at["no"] + i] = cell
+        chars = [""] * size
+        name = cells_of(src.fact(f"name_{when}"))
+        ended = False
+        for i, cell in enumerate(name):
+            cells[no_at["name"] + i] = cell
+            if not ended:
+                value = int(cell, 16)
+                chars[no_at["name"] + i] = "\\0" if value == 0 else chr(value)
+                ended = value == 0
+        return cells, chars
+
+    def column_of(offset):
+        """Where the cell of a byte begins in a row."""
+        return len(row("x", ["xx"] * (offset + 1))) - 2
+
+    offsets = row("offset", [str(o) for o in range(size)])
+    # A label may be wider than its cell: it runs on over the cells of its group.
+    labels = "field"
+    for name, at in groups:
+        labels = f"{labels:{column_of(at)}}{name}"
+    made = ["```", offsets, labels]
+    for when in ("before", "after"):
+        cells, chars = record(when)
+        made.append(row(f"{when} the call", cells))
+        made.append(row("", chars))
+    return made + ["```"]
+
+
+def gen_fact(args, old, src):
+    """fact KEY [code|words]: a value that the facts program measures, as it is, as a code span,
+    or as a word ("five"); the keys are those of tools/record_facts.cpp, and a few made from
+    them (FACTS_MADE)."""
+    key, style = args[0], args[1] if len(args) > 1 else ""
+    value = FACTS_MADE[key](src) if key in FACTS_MADE else src.fact(key)
+    if style == "code":
+        value = f"`{value}`"
+    elif style == "words":
+        value = WORDS[int(value)]
+    elif style:
+        raise Fault(f"style {style!r} is neither code nor words")
+    return [value]
+
+
+def starting_record(src):
+    match = re.search(r"person boy = (\{.*\});", src.text("src/main.cpp"))
+    if not match:
+        raise Fault("src/main.cpp has no line person boy = {...};")
+    return match.group(1)
+
+
+def hex_sum(value):
+    number = int(value)
+    return f"{number // 16} × 16 + {number % 16}"
+
+
+def first_letters(src):
+    name = cells_of(src.fact("name_before"))
+    pairs = [f"`{cell}` is `{chr(int(cell, 16))}`" for cell in name[:2] if int(cell, 16)]
+    return ", ".join(pairs)
+
+
+FACTS_MADE = {
+    "starting_record": starting_record,
+    "no_before_hex": lambda src: f"{int(src.fact('no_before')):02x}",
+    "no_after_hex": lambda src: f"{int(src.fact('no_after')):02x}",
+    "no_before_hex_sum": lambda src: hex_sum(src.fact("no_before")),
+    "name_before_letters": first_letters,
+    "zeros_behind_name_before": lambda src: str(int(src.fact("name_size")) - 1
+                                                - len(src.fact("name_before_text"))),
+    "name_after_bytes": lambda src: str(len(src.fact("name_after_text")) + 1),
+    "nine_letter_name_after_chars": lambda src: " ".join(
+        "\\0" if cell == "00" else chr(int(cell, 16))
+        for cell in cells_of(src.fact("nine_letter_name_after"))),
+    "padding_offsets": lambda src: " and ".join(str(o) for o in record_layout(src)[2]),
+    "name_last_offset": lambda src: str(int(src.fact("name_size")) - 1),
+    "initial_fields_size": lambda src: str(int(src.fact("no_size")) + int(src.fact("name_size"))
+                                           + 1),
+    "initial_padding": lambda src: str(int(src.fact("size_with_initial")) - int(src.fact(
+        "no_size")) - int(src.fact("name_size")) - 1),
+    "name_first_padding": lambda src: str(int(src.fact("no_offset_name_first"))
+                                          - int(src.fact("name_size"))),
+    "fields_size": lambda src: str(int(src.fact("name_offset")) + int(src.fact("name_size"))),
+}
+
+
+def gen_line(args, old, src):
+    """line FILE STATEMENT (inline): the number of the line of FILE that holds STATEMENT."""
+    path, statement = args
+    return [str(src.line_of(path, statement))]
+
+
+def gen_code_line(args, old, src):
+    """code FILE STATEMENT (inline): the line of FILE that holds STATEMENT, as a code span,
+    without its indent and trailing comment."""
+    path, statement = args
+    line = src.lines(path)[src.line_of(path, statement) - 1]
+    return ["`" + re.sub(r"\s*//.*$", "", line).strip() + "`"]
+
+
+def gen_cmake_default(args, old, src):
+    """cmake-default FILE VARIABLE (inline): the default that FILE's set(VARIABLE "..." CACHE)
+    gives, as a code span."""
+    path, variable = args
+    match = re.search(r'set\(' + re.escape(variable) + r'\s+"([^"]*)"', src.text(path))
+    if not match:
+        raise Fault(f"{path} sets no default for {variable}")
+    return [f"`{match.group(1)}`"]
+
+
+def gen_picture(args, old, src):
+    """picture PROGRAM FILE STATEMENT: the memory picture of a real run, stopped at the line of
+    FILE that holds STATEMENT, drawn from the program's trace."""
+    program, path, statement = args
+    sys.path.insert(0, HERE)
+    import draw_trace  # pylint: disable=import-outside-toplevel
+
+    trace = src.trace(program)
+    return ["```"] + draw_trace.draw_picture(trace, path, src.line_of(path, statement)).split(
+        "\n") + ["```"]
+
+
+GENERATORS = {
+    "excerpt": gen_excerpt,
+    "output": gen_output,
+    "compare": gen_compare,
+    "differs": gen_differs,
+    "bytes": gen_bytes,
+    "fact": gen_fact,
+    "line": gen_line,
+    "code": gen_code_line,
+    "cmake-default": gen_cmake_default,
+    "picture": gen_picture,
+}
+INLINE_ONLY = {"differs", "fact", "line", "code", "cmake-default"}
+
+
+# Reading the documents.
+
+
+class Block:
+    def __init__(self, document, number, kind, args, content, inline, indent=""):
+        self.document = document
+        self.number = number  # the marker's line, from 1
+        self.kind = kind
+        self.args = args
+        self.content = content  # lines
+        self.inline = inline
+        self.indent = indent
+
+    def name(self):
+        return f"{self.document}:{self.number}: the block \"gen {self.kind} {' '.join(self.args)}\""
+
+
+def parse_marker(document, number, text):
+    try:
+        words = shlex.split(text)
+    except ValueError as error:
+        raise Fault(f"{document}:{number}: the marker \"{text}\" does not parse: {error}")
+    if not words or words[0] not in GENERATORS:
+        raise Fault(f"{document}:{number}: \"gen {text}\" names no kind of block "
+                    f"({', '.join(sorted(GENERATORS))})")
+    return words[0], words[1:]
+
+
+def read_blocks(document, text):
+    """The document's lines and its generated blocks, each with where it stands."""
+    lines = text.split("\n")
+    blocks = []
+    number = 0
+    while number < len(lines):
+        line = lines[number]
+        stripped = line.strip()
+        if stripped.startswith("<!--") and not stripped.startswith(("<!-- gen ", "<!-- /gen")):
+            word = re.match(r"<!-- *([A-Za-z-]+) *:", stripped)
+            if word and word.group(1) not in OTHER_MARKERS:
+                raise Fault(f"{document}:{number + 1}: \"{stripped}\" looks like a marker, "
+                            "but no check reads it")
+        whole = BEGIN.fullmatch(stripped)
+        if whole:
+            kind, args = parse_marker(document, number + 1, whole.group(1))
+            if kind in INLINE_ONLY:
+                raise Fault(f"{document}:{number + 1}: \"gen {kind}\" stands within a line")
+            indent = line[:len(line) - len(line.lstrip())]
+            end = number + 1
+            while end < len(lines) and lines[end].strip() != END:
+                if BEGIN.search(lines[end]) and END not in lines[end]:
+                    raise Fault(f"{document}:{end + 1}: a block begins inside the block of "
+                                f"line {number + 1}")
+                end += 1
+            if end == len(lines):
+                raise Fault(f"{document}:{number + 1}: the block has no end marker {END}")
+            content = [body[len(indent):] if body.startswith(indent) else body
+                       for body in lines[number + 1:end]]
+            blocks.append(Block(document, number + 1, kind, args, content, False, indent))
+            number = end + 1
+            continue
+        position = 0
+        for match in BEGIN.finditer(line):
+            if match.start() < position:
+                continue
+            close = line.find(END, match.end())
+            if close < 0:
+                raise Fault(f"{document}:{number + 1}: \"<!-- gen {match.group(1)} -->\" has no "
+                            f"{END} on its line")
+            kind, args = parse_marker(document, number + 1, match.group(1))
+            blocks.append(Block(document, number + 1, kind, args,
+                                [line[match.end():close]], True))
+            blocks[-1].span = (match.end(), close)
+            position = close + len(END)
+        if END in line.replace(END, "", len(BEGIN.findall(line))) and not BEGIN.search(line):
+            raise Fault(f"{document}:{number + 1}: an end marker without its block")
+        number += 1
+    return lines, blocks
+
+
+def generate(block, src):
+    try:
+        return GENERATORS[block.kind](block.args, block.content, src)
+    except (TypeError, ValueError) as error:
+        raise Fault(f"{block.name()} has the wrong arguments: {error}") from None
+    except Fault as error:
+        raise Fault(f"{block.name()} {error}") from None
+
+
+def first_difference(expected, found):
+    for index, (a, b) in enumerate(zip(expected, found)):
+        if a != b:
+            return index
+    return min(len(expected), len(found))
+
+
+def process(root, mode, src, only):
+    """Checks or rewrites every document; returns the failures and the blocks left."""
+    failures, left, counts = [], [], {}
+    for document in DOCUMENTS:
+        path = os.path.join(root, document)
+        if not os.path.exists(path):
+            continue
+        with open(path, encoding="utf-8", newline="") as handle:
+            text = handle.read().replace("\r\n", "\n")
+        try:
+            lines, blocks = read_blocks(document, text)
+        except Fault as error:
+            failures.append(str(error))
+            continue
+        # Last first, so that a rewritten block does not move the ones before it.
+        for block in reversed(blocks):
+            if only and block.kind not in only:
+                continue
+            try:
+                made = generate(block, src)
+            except Missing as why:
+                if only:
+                    skip(f"{block.name()} cannot be made here: {why}")
+                left.append(f"{block.name()}: {why}")
+                continue
+            except Fault as error:
+                failures.append(str(error))
+                continue
+            counts[block.kind] = counts.get(block.kind, 0) + 1
+            if made == block.content:
+                continue
+            if mode == "check":
+                at = first_difference(made, block.content)
+                shown = "\n".join(difflib.unified_diff(block.content, made, "found", "expected",
+                                                       lineterm=""))
+                line = block.number + (0 if block.inline else 1 + at)
+                failures.append(f"{document}:{line}: the block \"gen {block.kind} "
+                                f"{' '.join(block.args)}\" (marker at line {block.number}) is "
+                                "not what its source gives:\n  expected: "
+                                f"{made[at] if at < len(made) else '(nothing)'}\n  found:    "
+                                f"{block.content[at] if at < len(block.content) else '(nothing)'}"
+                                f"\n{shown}")
+            elif block.inline:
+                start, end = block.span
+                row = lines[block.number - 1]
+                lines[block.number - 1] = row[:start] + made[0] + row[end:]
+            else:
+                lines[block.number:block.number + len(block.content)] = [
+                    (block.indent + made_line) if made_line else "" for made_line in made]
+        if mode == "update":
+            new = "\n".join(lines)
+            if new != text:
+                with open(path, "w", encoding="utf-8", newline="\n") as handle:
+                    handle.write(new)
+                print(f"rewrote {document}")
+        if mode == "check" or only is None or "paths" in only:
+            failures.extend(check_paths(document, text, src))
+    return failures, left, counts
+
+
+# Paths that the documents name, in code, commands and links.
+
+TRACKED_TOPS = ("src/", "examples/", "tests/", "tools/", "docs/", "cmake/", ".ci/", ".github/")
+PROGRAMS = ("person_demo", "by_value_demo")
+
+
+def headings_of(text):
+    """GitHub's anchors for a document's headings."""
+    anchors = set()
+    for line in text.split("\n"):
+        match = re.match(r"#+ (.*)", line)
+        if match:
+            title = re.sub(r"[^\w\- ]", "", match.group(1).replace("`", "").lower())
+            anchors.add(title.replace(" ", "-"))
+    return anchors
+
+
+def build_trees(src):
+    presets = json.loads(src.text("CMakePresets.json"))
+    trees = {"build"} | {"build-" + preset["name"] for preset in presets["configurePresets"]}
+    for document in DOCUMENTS:
+        if os.path.exists(os.path.join(src.root, document)):
+            trees |= set(re.findall(r"-B (build[\w-]*)", src.text(document)))
+    return trees
+
+
+CHECKED_PATHS = {}
+
+
+def check_paths(document, text, src):
+    failures = []
+    trees = build_trees(src)
+    prose = re.sub(r"<!-- gen .*? -->", "", text)
+    fences = re.findall(r"^ *```[a-z]*\n(.*?)^ *```", prose, re.M | re.S)
+    spans = re.findall(r"`([^`\n]+)`", re.sub(r"^ *```.*?^ *```", "", prose, flags=re.M | re.S))
+    words = []
+    for chunk in fences + spans:
+        words.extend(re.split(r"[\s\"'(),;|&<>=]+", chunk))
+    checked = 0
+    for word in words:
+        word = word.rstrip(".:,")
+        if word.startswith("./"):
+            word = word[2:]
+        tree = re.match(r"(build[\w-]*)(?:$|[/\\](.*))", word)
+        if tree and not word.endswith("-") and (tree.group(2) is not None or "-" in word):
+            checked += 1
+            name, rest = tree.group(1), tree.group(2)
+            if name not in trees:
+                failures.append(f"{document}: names {word}, but {name} is neither build/ nor a "
+                                "preset's tree nor one that the documents' commands make")
+                continue
+            if rest:
+                program = re.sub(r"\.exe$", "", rest)
+                if program not in PROGRAMS:
+                    failures.append(f"{document}: names {word}, but {rest} is not a program "
+                                    f"that the build makes at the top of its tree ({PROGRAMS})")
+                elif src.program_dir and not os.path.exists(
+                        os.path.join(src.program_dir, program + src.suffix)):
+                    failures.append(f"{document}: names {word}, but this build has no "
+                                    f"{program + src.suffix} in {src.program_dir}")
+            continue
+        if word.startswith(TRACKED_TOPS) and not word.endswith("/"):
+            checked += 1
+            clean = re.sub(r":\d+$", "", word)
+            if not glob.glob(os.path.join(src.root, clean)):
+                failures.append(f"{document}: names {word}, which does not exist")
+    for target in re.findall(r"\]\(([^)\s]+)\)", prose):
+        if re.match(r"[a-z]+:", target):
+            continue
+        checked += 1
+        file_part, _, anchor = target.partition("#")
+        linked = file_part or document
+        full = os.path.join(src.root, os.path.dirname(document), linked)
+        if not os.path.exists(full):
+            failures.append(f"{document}: links to {target}, which does not exist")
+        elif anchor and linked.endswith(".md"):
+            if anchor not in headings_of(src.text(linked)):
+                failures.append(f"{document}: links to {target}, but {linked} has no heading "
+                                f"with the anchor #{anchor}")
+    CHECKED_PATHS[document] = checked
+    return failures
+
+
+# The trace fixture: a real run under gdb.
+
+
+def trace(args):
+    if not args.gdb or args.gdb.endswith("-NOTFOUND"):
+        skip("gdb was not found (Debian: apt-get install gdb)")
+    probe = subprocess.run([args.gdb, "-nx", "-batch", "-ex", "python print('gdb has Python')"],
+                           capture_output=True, text=True, check=False)
+    if "gdb has Python" not in probe.stdout + probe.stderr:
+        skip(f"{args.gdb} has no Python:\n{probe.stdout}{probe.stderr}")
+    if os.path.exists(args.output):
+        os.remove(args.output)
+    os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
+    env = dict(os.environ, TRACE_ROOT=args.root, TRACE_OUTPUT=args.output,
+               TRACE_FUNCTIONS=args.functions)
+    done = subprocess.run([args.gdb, "-nx", "-batch", "-x", os.path.join(HERE, "trace_program.py"),
+                           args.program], capture_output=True, text=True, env=env, check=False)
+    output = done.stdout + done.stderr
+    if re.search(r"Operation not permitted|Could not trace the inferior process", output):
+        skip(f"gdb cannot start a program here (no ptrace):\n{output}")
+    if done.returncode != 0 or not os.path.exists(args.output):
+        raise SystemExit(f"tracing {args.program} failed ({done.returncode}):\n{output}")
+    print(f"traced {args.program} into {args.output}")
+
+
+# Planted faults: check must see each one.
+
+
+def copy_project(root, into):
+    for entry in os.listdir(root):
+        if entry == ".git" or entry.startswith("build"):
+            continue
+        source = os.path.join(root, entry)
+        if os.path.isdir(source):
+            shutil.copytree(source, os.path.join(into, entry), ignore=shutil.ignore_patterns(
+                "build*", "__pycache__"))
+        else:
+            shutil.copy2(source, into)
+
+
+def plant(args, src_options):
+    sys.path.insert(0, os.path.join(args.root, "tests", "lesson"))
+    import planted_faults  # pylint: disable=import-outside-toplevel
+
+    faults = {fault.name: fault for fault in planted_faults.FAULTS}
+    if args.name != "control" and args.name not in faults:
+        raise SystemExit(f"no planted fault {args.name!r} in tests/lesson/planted_faults.py")
+    with tempfile.TemporaryDirectory() as copy:
+        copy_project(args.root, copy)
+        expected = None
+        if args.name != "control":
+            fault = faults[args.name]
+            fault.plant(copy)
+            expected = fault.expect
+        src = Sources(copy, **src_options)
+        failures, _, _ = process(copy, "check", src, args.only)
+        said = "\n\n".join(failures)
+        if expected is None:
+            if failures:
+                raise SystemExit(f"the unchanged copy fails the check:\n{said}")
+            print("the unchanged copy passes the check")
+        elif not failures:
+            raise SystemExit(f"the check passed with the fault {args.name} planted")
+        elif not re.search(expected, said):
+            raise SystemExit(f"the check failed with the fault {args.name} planted, but did not "
+                             f"say /{expected}/:\n{said}")
+        else:
+            print(f"the check saw the fault {args.name}:\n{said}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("mode", choices=("update", "check", "trace", "plant"))
+    parser.add_argument("name", nargs="?")
+    parser.add_argument("--root", default=os.path.dirname(HERE))
+    parser.add_argument("--facts-program")
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--trace", action="append", default=[])
+    parser.add_argument("--program-dir")
+    parser.add_argument("--suffix", default="")
+    parser.add_argument("--only")
+    parser.add_argument("--gdb")
+    parser.add_argument("--program")
+    parser.add_argument("--functions")
+    parser.add_argument("--output")
+    args = parser.parse_args()
+    args.root = os.path.abspath(args.root)
+    if args.mode == "trace":
+        trace(args)
+        return
+    args.only = set(args.only.split(",")) if args.only else None
+    facts = run_facts(args.facts_program, args.emulator) if args.facts_program else None
+    traces = None
+    if args.trace:
+        missing = [path for path in args.trace if not os.path.exists(path)]
+        if missing:
+            skip(f"no trace was made: {', '.join(missing)}")
+        traces = {}
+        for path in args.trace:
+            with open(path, encoding="utf-8") as handle:
+                loaded = json.load(handle)
+            traces[loaded["program"]] = loaded
+    options = {"facts": facts, "traces": traces, "program_dir": args.program_dir,
+               "suffix": args.suffix}
+    if args.mode == "plant":
+        plant(args, options)
+        return
+    src = Sources(args.root, **options)
+    failures, left, counts = process(args.root, args.mode, src, args.only)
+    made = ", ".join(f"{count} {kind}" for kind, count in sorted(counts.items()))
+    print(f"{'checked' if args.mode == 'check' else 'made'}: {made or 'nothing'}; paths: "
+          + ", ".join(f"{n} in {doc}" for doc, n in CHECKED_PATHS.items()))
+    for why in left:
+        print(f"left as it stands: {why}")
+    if failures:
+        raise SystemExit("\n\n".join(failures))
+
+
+if __name__ == "__main__":
+    main()
