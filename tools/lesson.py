@@ -30,7 +30,9 @@ OPTIONS:
   --trace TRACE.json           a trace of a program (repeatable), for pictures and pages
   --program-dir DIR            where the build put its programs, for the paths that name them;
                                --suffix .exe where the target has one
-  --only KIND,...              check or update just these kinds; one whose input is not given
+  --debug-program PROGRAM      the Debug person_demo, for the debugger transcripts, run with
+  --gdb GDB --lldb LLDB        these debuggers
+  --only KIND,...              check or update just these kinds (or "KIND FIRST-ARGUMENT"); one whose input is not given
                                then fails (or says SKIPPED where a tool is missing)
 
 A block whose input is not given (no trace, no facts program) is left as it is, and named.
@@ -81,8 +83,13 @@ class Fault(Exception):
 
 
 class Sources:
-    def __init__(self, root, facts=None, traces=None, program_dir=None, suffix=""):
+    def __init__(self, root, facts=None, traces=None, program_dir=None, suffix="",
+                 debug_program=None, debuggers=None):
         self.root = root
+        self.debug_program = debug_program
+        self.debuggers = debuggers or {}
+        self.mode = "check"
+        self.document = None
         self.facts = facts
         self.traces = traces
         self.program_dir = program_dir
@@ -403,6 +410,117 @@ def gen_picture(args, old, src):
         "\n") + ["```"]
 
 
+# Debugger transcripts: the README's recipe run for real, at a terminal (a pseudo-terminal), so
+# that the program's own lines come out among the debugger's as a student sees them.
+
+
+def run_at_terminal(command, cwd):
+    import pty  # pylint: disable=import-outside-toplevel
+    import select  # pylint: disable=import-outside-toplevel
+
+    master, terminal = pty.openpty()
+    with subprocess.Popen(command, stdin=terminal, stdout=terminal, stderr=terminal, cwd=cwd,
+                          env=dict(os.environ, TERM="dumb")) as process:
+        os.close(terminal)
+        output = b""
+        while select.select([master], [], [], 60)[0]:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:  # the terminal closes when the debugger ends
+                break
+            if not chunk:
+                break
+            output += chunk
+        process.wait()
+    os.close(master)
+    return output.decode("utf-8", "replace").replace("\r\n", "\n").replace("\r", "")
+
+
+def recipe(src, document, debugger):
+    """The document's command for a debugger: the fenced block's line that starts with it,
+    with its continued lines joined, as words; the last is the program."""
+    match = re.search(r"^" + debugger + r" -(?:[^\n]*\\\n)*[^\n]*", src.text(document), re.M)
+    if not match:
+        raise Fault(f"{document} gives no command line that starts with \"{debugger} -\"")
+    return shlex.split(match.group(0).replace("\\\n", " "))
+
+
+# Lines that a transcript leaves out, by debugger: start-up lines, and for lldb its source
+# listings (one "..." stands for each) and the harmless traceback of Debian's lldb 14.
+STARTUP = re.compile(r"^(Breakpoint \d+ at 0x|\[Thread debugging|Using host libthread_db|"
+                     r"\[New Thread|Download failed|Debuginfod)")
+LISTING = re.compile(r"^(->)? +\d+ +\t|^ +\t *\^$")
+
+
+def transcript_of(output, debugger, root):
+    lines, skipping_traceback = [], False
+    for line in output.replace(os.path.realpath(root) + "/", ".../").split("\n"):
+        if line.startswith("Traceback (most recent call last):"):
+            skipping_traceback = True
+            continue
+        if skipping_traceback:
+            skipping_traceback = not re.match(r"\w+Error: ", line)
+            continue
+        if debugger == "gdb" and STARTUP.match(line):
+            continue
+        if debugger == "lldb" and LISTING.match(line):
+            if not lines or lines[-1] != "...":
+                lines.append("...")
+            continue
+        lines.append(line.expandtabs(8).rstrip())
+    while lines and not lines[-1]:
+        lines.pop()
+    return lines
+
+
+def debugger_version(src, debugger):
+    path = src.debuggers.get(debugger)
+    if not path:
+        raise Missing(f"no {debugger} was given")
+    done = subprocess.run([path, "--version"], capture_output=True, text=True, check=False)
+    match = re.search(r"(?:GNU gdb .*?|lldb version )(\d+)\.", done.stdout)
+    if not match:
+        raise Fault(f"cannot read the version of {path}: {done.stdout}")
+    return match.group(1)
+
+
+def stated_version(src, document, debugger):
+    match = re.search(r"<!-- gen version " + debugger + r" -->(\d+)<!-- /gen -->",
+                      src.text(document))
+    return match.group(1) if match else None
+
+
+def gen_transcript(args, old, src):
+    """transcript DEBUGGER: what the document's recipe for DEBUGGER prints at a terminal, run on
+    the Debug program, with the project's folder as .../. It is compared only with the version
+    of the debugger that the document states (a version block); paths and addresses aside."""
+    (debugger,) = args
+    if not src.debug_program:
+        raise Missing("no Debug program was given")
+    version = debugger_version(src, debugger)
+    if src.mode == "check" and stated_version(src, src.document, debugger) != version:
+        raise Missing(f"this is {debugger} {version}, and the document shows another version")
+    words = recipe(src, src.document, debugger)
+    # Run from the project's folder, with the program's path as the document writes it where
+    # that is the program given (the debug preset's); another tree's is written the same.
+    program = os.path.relpath(os.path.abspath(src.debug_program), src.root).replace(os.sep, "/")
+    command = [src.debuggers[debugger]] + words[1:-1] + [program]
+    output = run_at_terminal(command, src.root).replace(program, words[-1])
+    if re.search(r"Operation not permitted|Could not trace the inferior|personality", output):
+        skip(f"{debugger} cannot start a program here (no ptrace):\n{output}")
+    return ["```"] + transcript_of(output, debugger, src.root) + ["```"]
+
+
+def gen_version(args, old, src):
+    """version DEBUGGER (inline): the major version of the debugger that made the transcript;
+    checked only where update ran with that version (elsewhere the transcript is not compared)."""
+    (debugger,) = args
+    version = debugger_version(src, debugger)
+    if src.mode == "check" and old[0] != version:
+        raise Missing(f"this is {debugger} {version}, and the document shows {old[0]}")
+    return [version]
+
+
 GENERATORS = {
     "excerpt": gen_excerpt,
     "output": gen_output,
@@ -414,8 +532,12 @@ GENERATORS = {
     "code": gen_code_line,
     "cmake-default": gen_cmake_default,
     "picture": gen_picture,
+    "transcript": gen_transcript,
+    "version": gen_version,
 }
-INLINE_ONLY = {"differs", "fact", "line", "code", "cmake-default"}
+INLINE_ONLY = {"differs", "fact", "line", "code", "cmake-default", "version"}
+# What a check leaves aside in a transcript: addresses, process numbers.
+UNSTABLE = re.compile(r"0x[0-9a-f]{4,}|(?<=[Pp]rocess )\d+")
 
 
 # Reading the documents.
@@ -527,9 +649,11 @@ def process(root, mode, src, only):
         except Fault as error:
             failures.append(str(error))
             continue
+        src.mode, src.document = mode, document
         # Last first, so that a rewritten block does not move the ones before it.
         for block in reversed(blocks):
-            if only and block.kind not in only:
+            if only and block.kind not in only and (
+                    not block.args or f"{block.kind} {block.args[0]}" not in only):
                 continue
             try:
                 made = generate(block, src)
@@ -543,6 +667,10 @@ def process(root, mode, src, only):
                 continue
             counts[block.kind] = counts.get(block.kind, 0) + 1
             if made == block.content:
+                continue
+            if block.kind == "transcript" and mode == "check" and [
+                    UNSTABLE.sub("?", line) for line in made] == [
+                    UNSTABLE.sub("?", line) for line in block.content]:
                 continue
             if mode == "check":
                 at = first_difference(made, block.content)
@@ -738,6 +866,8 @@ def main():
     parser.add_argument("--suffix", default="")
     parser.add_argument("--only")
     parser.add_argument("--gdb")
+    parser.add_argument("--lldb")
+    parser.add_argument("--debug-program")
     parser.add_argument("--program")
     parser.add_argument("--functions")
     parser.add_argument("--output")
@@ -758,8 +888,11 @@ def main():
             with open(path, encoding="utf-8") as handle:
                 loaded = json.load(handle)
             traces[loaded["program"]] = loaded
+    debuggers = {name: path for name, path in (("gdb", args.gdb), ("lldb", args.lldb))
+                 if path and not path.endswith("-NOTFOUND")}
     options = {"facts": facts, "traces": traces, "program_dir": args.program_dir,
-               "suffix": args.suffix}
+               "suffix": args.suffix, "debug_program": args.debug_program,
+               "debuggers": debuggers}
     if args.mode == "plant":
         plant(args, options)
         return

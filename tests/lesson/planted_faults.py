@@ -148,6 +148,19 @@ FAULTS = [
         "<!-- gen bytes little -->"]), r"a block begins inside the block"),
     Fault("undeclared_marker", "text", README, replace("<!-- gen bytes little -->",
           "<!-- facts: size -->\n<!-- gen bytes little -->"), r"looks like a marker, but no check"),
+    # The debugger transcripts, against real runs.
+    Fault("gdb_source_line_number", "transcript", README, block("transcript gdb", line_holding(
+        r"^\d+ {2,}\S", lambda line: [re.sub(r"^\d+", lambda m: add_one(m.group(0)), line)])),
+        r"the block \"gen transcript gdb\""),
+    Fault("gdb_record_byte", "transcript", README, block("transcript gdb", line_holding(
+        r"^0x[0-9a-f]+:\s+0x[0-9a-f]{2}\b", lambda line: [re.sub(
+            r"(:\s+)0x[0-9a-f]{2}", lambda m: m.group(1) + "0x7f", line, count=1)])),
+        r"the block \"gen transcript gdb\""),
+    Fault("lldb_column", "transcript", README, block("transcript lldb", line_holding(
+        r"main\.cpp:\d+:\d+", lambda line: [re.sub(r"(main\.cpp:\d+:)\d+", r"\g<1>3", line)
+                                           if not re.search(r"main\.cpp:\d+:3\b", line) else
+                                           [re.sub(r"(main\.cpp:\d+:)\d+", r"\g<1>4", line)]])),
+        r"the block \"gen transcript lldb\""),
     # The memory pictures, against the traces.
     Fault("unknown_bytes_as_zeros", "picture", README, block("picture by_value_demo",
           lambda lines: [line.replace("?? ?? ?? ??", "00 00 00 00") for line in lines]),

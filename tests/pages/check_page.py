@@ -1,9 +1,16 @@
 """Opens a step-through page in headless Chromium and steps through it with the arrow keys,
 checking each step against a fresh trace of the same program: the step number, the current
 line, the frames drawn, each pointer's value or arrow (whose end must lie inside the first byte
-it points at), and the output so far. Then it steps back, uses the buttons, and checks that the
-page scrolls no sideways at a phone's width, asked for nothing over the network and logged no
-error.
+it points at), every byte, character and field-label cell of every record, and the output so
+far. Then it steps back, uses the buttons, and checks that the page scrolls no sideways at a
+phone's width, asked for nothing over the network and logged no error.
+
+The cells a record must show are worked out here from the trace's own bytes and fields, not by
+the code that drew the page: a byte's two lowercase hex digits where it is known, ?? where it
+is not (a padding byte, or a variable not set yet); under a text field, the character of each
+byte up to and with its terminator (shown as \0, a byte outside printable ASCII as .), and
+nothing elsewhere; and above the bytes, each field's name at its first byte and "padding" at
+the first byte that no field holds.
 
   check_page.py PAGE TRACE
 
@@ -80,10 +87,18 @@ const arrows = [...document.querySelectorAll('path.arrow')].map(p => {
   return {from: p.dataset.from, to: p.dataset.to,
           inside: x >= byte.left && x <= byte.right && y >= byte.top && y <= byte.bottom};
 });
+const cells = [...document.querySelectorAll('.byte')].map(c => {
+  const part = (name) => {
+    const found = c.querySelector('.' + name);
+    return found ? found.textContent : null;
+  };
+  return {frame: c.dataset.frame, variable: c.dataset.variable, offset: c.dataset.offset,
+          field: part('field'), hex: part('hex'), char: part('char')};
+});
 const current = document.querySelector('#source .current');
 return {position: document.getElementById('position').textContent,
         file: document.getElementById('source-name').textContent,
-        line: current ? +current.dataset.line : 0, frames, pointers, arrows,
+        line: current ? +current.dataset.line : 0, frames, pointers, arrows, cells,
         output: document.getElementById('output').textContent,
         announce: document.getElementById('announce').textContent,
         sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth};
@@ -105,6 +120,83 @@ def changes(view, number):
     return said
 
 
+def expected_cells(variable):
+    """The cells a record's bytes must show, by offset, straight from the trace: each as
+    (field label, hex, character, why the hex reads so)."""
+    held = set()
+    for field in variable["fields"]:
+        held.update(range(field["offset"], field["offset"] + field["size"]))
+    labels = {field["offset"]: field["name"] for field in variable["fields"]}
+    padding = [offset for offset in range(variable["size"]) if offset not in held]
+    if padding:
+        labels.setdefault(padding[0], "padding")
+    chars = {}
+    if variable["known"]:
+        for field in variable["fields"]:
+            if not field["text"]:
+                continue
+            for offset in range(field["offset"], field["offset"] + field["size"]):
+                value = variable["bytes"][offset]["value"]
+                if value == 0:
+                    chars[offset] = "\\0"
+                    break
+                chars[offset] = chr(value) if 32 <= value < 127 else "."
+    cells = {}
+    for offset, byte in enumerate(variable["bytes"]):
+        if not variable["known"]:
+            hex_text, why = "??", f"{variable['name']} is not set yet"
+        elif offset not in held:
+            hex_text, why = "??", "no field holds it: padding"
+        elif not byte["known"]:
+            hex_text, why = "??", "the trace does not know it"
+        else:
+            hex_text, why = f"{byte['value']:02x}", f"the trace reads {byte['value']}"
+        cells[offset] = (labels.get(offset, ""), hex_text, chars.get(offset, ""), why)
+    return cells
+
+
+def check_cells(label, step, cells):
+    """Every byte, character and field-label cell of every record against the trace."""
+    found = {}
+    order = {}
+    for cell in cells:
+        key = (cell["frame"], cell["variable"])
+        order.setdefault(key, []).append(cell["offset"])
+        found[(cell["frame"], cell["variable"], cell["offset"])] = cell
+    expected_keys = set()
+    for f, frame in enumerate(step["frames"]):
+        where = f"{frame['function']}'s frame (frame {f})"
+        for variable in frame["variables"]:
+            if "bytes" not in variable:
+                continue
+            name = variable["name"]
+            expect(len(variable["bytes"]) == variable["size"],
+                   f"{label}: {where}, {name}: the trace has {len(variable['bytes'])} bytes of a "
+                   f"{variable['size']}-byte record")
+            offsets = [str(offset) for offset in range(len(variable["bytes"]))]
+            shown_order = order.get((str(f), name), [])
+            expect(shown_order == offsets,
+                   f"{label}: {where}, {name}: the byte cells stand at offsets "
+                   f"{', '.join(shown_order) or '(none)'}, expected {', '.join(offsets)}")
+            for offset, (field, hex_text, char, why) in expected_cells(variable).items():
+                key = (str(f), name, str(offset))
+                expected_keys.add(key)
+                cell = found.get(key)
+                if cell is None:
+                    continue  # already reported by the order of the cells
+                at = f"{label}: {where}, {name}, offset {offset}"
+                expect(cell["hex"] == hex_text,
+                       f"{at}: the byte cell shows {cell['hex']!r}, expected {hex_text!r} "
+                       f"({why})")
+                expect(cell["char"] == char,
+                       f"{at}: the character cell shows {cell['char']!r}, expected {char!r}")
+                expect(cell["field"] == field,
+                       f"{at}: the field-label cell shows {cell['field']!r}, expected {field!r}")
+    for key in sorted(set(found) - expected_keys):
+        expect(False, f"{label}: a byte cell stands at frame {key[0]}, {key[1]}, offset {key[2]}, "
+                      "where the trace has no byte of a record")
+
+
 def check_step(state, number, step, total, where, view, walked):
     label = f"{where}, step {number + 1}"
     # Announced changes are those since the step shown before, which the walk forward shows.
@@ -124,6 +216,7 @@ def check_step(state, number, step, total, where, view, walked):
                                         f"{step['line']}."),
            f"{label}: announces \"{state['announce']}\"")
     expect(not state["sideways"], f"{label}: the page scrolls sideways")
+    check_cells(label, step, state["cells"])
     drawn = {(p["frame"], p["name"]): p for p in state["pointers"]}
     arrows = {a["from"]: a for a in state["arrows"]}
     for f, frame in enumerate(step["frames"]):
