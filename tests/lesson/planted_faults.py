@@ -92,6 +92,14 @@ def move_differs_mark(lines):
     return lines
 
 
+def blank_character_row(lines):
+    """Leaves out the row of characters under a picture's first record (the row after its
+    bytes)."""
+    index = next(n for n, line in enumerate(lines) if re.search(r"([0-9a-f?]{2} ){15}[0-9a-f?]{2}",
+                                                                line))
+    return lines[:index + 1] + lines[index + 2:]
+
+
 README = "README.md"
 FAULTS = [
     # The record's bytes: a character, a padding cell.
@@ -165,6 +173,6 @@ FAULTS = [
     Fault("unknown_bytes_as_zeros", "picture", README, block("picture by_value_demo",
           lambda lines: [line.replace("?? ?? ?? ??", "00 00 00 00") for line in lines]),
           r"the block \"gen picture by_value_demo"),
-    Fault("character_row_blank", "picture", README, block("picture person_demo", line_holding(
-        r"J +o|t +i", lambda line: [""])), r"the block \"gen picture person_demo"),
+    Fault("character_row_blank", "picture", README, block("picture person_demo",
+          blank_character_row), r"the block \"gen picture person_demo"),
 ]

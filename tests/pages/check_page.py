@@ -43,6 +43,7 @@ if not BROWSER or not DRIVER:
     skip("chromium and chromium-driver are not installed")
 
 failures = []
+SHOWN_FAILURES = 60  # a fault in every cell of every step is said often enough by then
 
 
 def expect(condition, what):
@@ -155,6 +156,11 @@ def expected_cells(variable):
     return cells
 
 
+def quoted(text):
+    """A cell's text as the page shows it (\\0 is the two characters), or that it is absent."""
+    return "no such element" if text is None else f'"{text}"'
+
+
 def check_cells(label, step, cells):
     """Every byte, character and field-label cell of every record against the trace."""
     found = {}
@@ -186,12 +192,14 @@ def check_cells(label, step, cells):
                     continue  # already reported by the order of the cells
                 at = f"{label}: {where}, {name}, offset {offset}"
                 expect(cell["hex"] == hex_text,
-                       f"{at}: the byte cell shows {cell['hex']!r}, expected {hex_text!r} "
-                       f"({why})")
+                       f"{at}: the byte cell shows {quoted(cell['hex'])}, expected "
+                       f"{quoted(hex_text)} ({why})")
                 expect(cell["char"] == char,
-                       f"{at}: the character cell shows {cell['char']!r}, expected {char!r}")
+                       f"{at}: the character cell shows {quoted(cell['char'])}, expected "
+                       f"{quoted(char)}")
                 expect(cell["field"] == field,
-                       f"{at}: the field-label cell shows {cell['field']!r}, expected {field!r}")
+                       f"{at}: the field-label cell shows {quoted(cell['field'])}, expected "
+                       f"{quoted(field)}")
     for key in sorted(set(found) - expected_keys):
         expect(False, f"{label}: a byte cell stands at frame {key[0]}, {key[1]}, offset {key[2]}, "
                       "where the trace has no byte of a record")
@@ -296,7 +304,10 @@ def main():
     run(page, trace, 1280, 900)
     run(page, trace, 375, 800)
     if failures:
-        raise SystemExit("\n".join(failures))
+        shown = failures[:SHOWN_FAILURES]
+        if len(failures) > len(shown):
+            shown.append(f"... and {len(failures) - len(shown)} more")
+        raise SystemExit("\n".join(shown))
     print(f"{len(trace['steps'])} steps of {page} match the trace")
 
 
