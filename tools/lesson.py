@@ -21,7 +21,10 @@ GENERATORS below and in HACKING.md.
   lesson.py plant NAME [OPTIONS]
                                runs check on a copy of the project with one planted fault
                                (tests/lesson/planted_faults.py), which it must report; the name
-                               "control" plants nothing, and check must pass
+                               "control" plants nothing, and check must pass;
+  lesson.py plant NAME -- COMMAND...
+                               the same with another checker, COMMAND, whose words' @ROOT@
+                               stands for the copy
 
 OPTIONS:
   --root DIR                   the project (default: this file's parent folder's parent)
@@ -59,6 +62,8 @@ END = "<!-- /gen -->"
 OTHER_MARKERS = {
     "diagnostics": "tests/lesson/check_readme_diagnostic.cmake",
     "behaviour": "tests/lesson/check_readme_behaviour.cmake",
+    "recipe": "tests/lesson/check_debugger_recipe.cmake",
+    "compile": "tests/lesson/check_readme_compile.cmake",
 }
 
 
@@ -838,9 +843,16 @@ def plant(args, src_options):
             fault = faults[args.name]
             fault.plant(copy)
             expected = fault.expect
-        src = Sources(copy, **src_options)
-        failures, _, _ = process(copy, "check", src, args.only)
-        said = "\n\n".join(failures)
+        if args.command:
+            # Another checker, run on the copy: its words' @ROOT@ is the copy's folder.
+            done = subprocess.run([word.replace("@ROOT@", copy) for word in args.command],
+                                  capture_output=True, text=True, check=False)
+            said = done.stdout + done.stderr
+            failures = [said] if done.returncode != 0 else []
+        else:
+            src = Sources(copy, **src_options)
+            failures, _, _ = process(copy, "check", src, args.only)
+            said = "\n\n".join(failures)
         if expected is None:
             if failures:
                 raise SystemExit(f"the unchanged copy fails the check:\n{said}")
@@ -871,7 +883,10 @@ def main():
     parser.add_argument("--program")
     parser.add_argument("--functions")
     parser.add_argument("--output")
-    args = parser.parse_args()
+    argv = sys.argv[1:]
+    command = argv[argv.index("--") + 1:] if "--" in argv else []
+    args = parser.parse_args(argv[:len(argv) - len(command) - (1 if command else 0)])
+    args.command = command
     args.root = os.path.abspath(args.root)
     if args.mode == "trace":
         trace(args)

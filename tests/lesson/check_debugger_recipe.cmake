@@ -2,12 +2,15 @@
 # it shows: every pointer printed (p, the address update_person returns, result, &boy) is one
 # address, every comparison printed comes out as shown, the record's 14 bytes before and after
 # the update are the ones shown, the source lines and line numbers shown are the ones the
-# debugger stops at, and the program ends normally. The recipe's program must be the one in the
-# build tree of the preset that the README's "Watch it in a debugger" section builds, a Debug
-# preset.
+# debugger stops at, and the program ends normally. It holds for every version of the debugger,
+# where the transcript itself is compared whole only for the version the README states. The
+# README declares what this reads with markers:
+#   <!-- recipe: build -->     before the block whose "cmake --preset NAME" builds the Debug
+#                              program; the recipe's program must be in that preset's tree
+#   <!-- recipe: DEBUGGER -->  before the block of the debugger's command; the fenced blocks from
+#                              there to the next heading are what the README shows it printing
 #   cmake -DDEBUGGER=<gdb or lldb> -DDEBUGGER_PATH=<its path, or empty where not found>
-#         -DPROGRAM=<Debug person_demo> -DREADME=<README.md>
-#         -DHEADING=<the recipe's heading line> -P check_debugger_recipe.cmake
+#         -DPROGRAM=<Debug person_demo> -DREADME=<README.md> -P check_debugger_recipe.cmake
 # Where the debugger is missing or may not start programs (no ptrace, as in some containers) it
 # prints a line starting "SKIPPED:", which the test takes as skipped; but where the environment
 # sets PERSON_REQUIRE_ALL_TESTS (CI does), it fails instead.
@@ -15,7 +18,7 @@
 cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/readme_checks.cmake)
 
-foreach(var DEBUGGER DEBUGGER_PATH PROGRAM README HEADING)
+foreach(var DEBUGGER DEBUGGER_PATH PROGRAM README)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "check_debugger_recipe.cmake needs -D${var}=...")
     endif()
@@ -26,12 +29,13 @@ if(NOT DEBUGGER_PATH)
     return()
 endif()
 
-# The recipe's section: from its heading to the next heading.
+# The recipe's section: from its marker to the next heading.
 file(READ ${README} readme)
 string(REPLACE "\r" "" readme "${readme}") # a Windows checkout may have CRLF
+set(HEADING "<!-- recipe: ${DEBUGGER} -->")
 string(FIND "${readme}" "\n${HEADING}\n" start)
 if(start LESS 0)
-    message(FATAL_ERROR "${README} has no heading \"${HEADING}\"")
+    message(FATAL_ERROR "${README} has no marker \"${HEADING}\"")
 endif()
 math(EXPR start "${start} + 1")
 string(SUBSTRING "${readme}" ${start} -1 section)
@@ -45,14 +49,17 @@ set(debugger_name ${DEBUGGER})
 # The command is the line that starts with the debugger and an option.
 string(REGEX MATCH "\n${debugger_name} -([^\n]*\\\\\n)*[^\n]*" command "${section}")
 if(NOT command)
-    message(FATAL_ERROR "no \"${debugger_name}\" command under \"${HEADING}\"")
+    message(FATAL_ERROR "no \"${debugger_name}\" command after \"${HEADING}\"")
 endif()
 string(REGEX REPLACE "\\\\\n *" "" command "${command}")
 string(STRIP "${command}" command)
 separate_arguments(args UNIX_COMMAND "${command}")
 list(POP_FRONT args)
 list(POP_BACK args readme_program)
-string(FIND "${readme}" "\n## Watch it in a debugger\n" at)
+string(FIND "${readme}" "\n<!-- recipe: build -->\n" at)
+if(at LESS 0)
+    message(FATAL_ERROR "${README} has no marker \"<!-- recipe: build -->\"")
+endif()
 string(SUBSTRING "${readme}" ${at} -1 chapter)
 string(REGEX MATCH "\ncmake --preset ([a-z0-9-]+)" _ "${chapter}")
 set(preset "${CMAKE_MATCH_1}")

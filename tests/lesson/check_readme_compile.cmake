@@ -1,5 +1,5 @@
-# Runs the README's one-line compile of a program, "DRIVER ... -o PROGRAM ... && ./PROGRAM", as
-# written but with DRIVER (g++, or gcc for C) replaced by the compiler under test, in a scratch
+# Runs the README's one-line compile of a program, "DRIVER ... -o PROGRAM ... && ./PROGRAM", found
+# in the fenced block after a marker "<!-- compile: PROGRAM... -->" that names it, as written but with DRIVER (g++, or gcc for C) replaced by the compiler under test, in a scratch
 # copy of the sources. The compile must succeed without a word; the program's run is a test of
 # its own.
 #   cmake -DCOMPILER=<compiler command, a list> [-DDRIVER=g++|gcc] -DPROGRAM=<name after -o>
@@ -19,17 +19,27 @@ endif()
 set(README ${ROOT}/README.md)
 file(READ ${README} readme)
 string(REPLACE "\r" "" readme "${readme}") # a Windows checkout may have CRLF
-string(REPLACE "+" "\\+" driver_pattern "${DRIVER}")
-string(REGEX MATCHALL "\n${driver_pattern} [^\n]*" lines "${readme}")
+# The fenced blocks after each "<!-- compile: PROGRAM... -->" that names the program.
+string(REGEX MATCHALL "\n<!-- compile: [^\n]*-->\n```\n[^`]*```" blocks "${readme}")
 set(command "")
-foreach(line IN LISTS lines)
-    string(STRIP "${line}" line)
-    if(line MATCHES " -o ${PROGRAM} ")
-        set(command "${line}")
+foreach(block IN LISTS blocks)
+    string(REGEX MATCH "<!-- compile: ([^\n]*) -->" _ "${block}")
+    string(REPLACE " " ";" named "${CMAKE_MATCH_1}")
+    if(NOT PROGRAM IN_LIST named)
+        continue()
     endif()
+    string(REGEX MATCHALL "\n[^\n]* -o ${PROGRAM} [^\n]*" lines "${block}")
+    foreach(line IN LISTS lines)
+        string(STRIP "${line}" command)
+    endforeach()
 endforeach()
 if(NOT command)
-    message(FATAL_ERROR "${README} gives no line \"${DRIVER} ... -o ${PROGRAM} ...\"")
+    message(FATAL_ERROR "${README} gives no line \"... -o ${PROGRAM} ...\" in a block after "
+                        "\"<!-- compile: ${PROGRAM} -->\"")
+endif()
+string(FIND "${command}" "${DRIVER} " driver_at)
+if(NOT driver_at EQUAL 0)
+    message(FATAL_ERROR "${README}: \"${command}\" does not start with ${DRIVER}")
 endif()
 string(FIND "${command}" " && " at)
 string(SUBSTRING "${command}" 0 ${at} compile)

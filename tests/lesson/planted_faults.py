@@ -56,6 +56,21 @@ def inline(marker, change):
     return apply
 
 
+def after_marker(marker, change):
+    """Changes each line of the list or table that follows a marker line."""
+
+    def apply(text):
+        lines = text.split("\n")
+        start = next(n for n, line in enumerate(lines) if line.strip() == marker)
+        end = start + 1
+        while end < len(lines) and lines[end].strip().startswith(("-", "|")):
+            lines[end] = change(lines[end])
+            end += 1
+        return "\n".join(lines)
+
+    return apply
+
+
 def replace(old, new):
     def apply(text):
         if old not in text:
@@ -98,6 +113,17 @@ def blank_character_row(lines):
     index = next(n for n, line in enumerate(lines) if re.search(r"([0-9a-f?]{2} ){15}[0-9a-f?]{2}",
                                                                 line))
     return lines[:index + 1] + lines[index + 2:]
+
+
+def swap_behaviour_rows(text):
+    """Gives each compiler of the behaviour table the other one's cells."""
+    lines = text.split("\n")
+    start = next(n for n, line in enumerate(lines) if line.startswith("   <!-- behaviour:"))
+    first, second = start + 3, start + 4
+    cells = [lines[n].split("|") for n in (first, second)]
+    lines[first] = "|".join(cells[0][:2] + cells[1][2:])
+    lines[second] = "|".join(cells[1][:2] + cells[0][2:])
+    return "\n".join(lines)
 
 
 README = "README.md"
@@ -169,6 +195,18 @@ FAULTS = [
                                            if not re.search(r"main\.cpp:\d+:3\b", line) else
                                            [re.sub(r"(main\.cpp:\d+:)\d+", r"\g<1>4", line)]])),
         r"the block \"gen transcript lldb\""),
+    # The other checkers (kind "command": run as `lesson.py plant NAME -- CHECKER...`).
+    Fault("diagnostic_quote", "command", README, after_marker(
+        "<!-- diagnostics: examples/exercises/dot_on_a_pointer.cpp -->",
+        lambda line: line.replace(": `error: ", ": `error: no such words: ")),
+        r"does not say what the README quotes"),
+    Fault("behaviour_cells", "command", README, swap_behaviour_rows, r"but the README says"),
+    Fault("compile_command", "command", README, replace("src/*.cpp && ./person_demo",
+          "src/*.cc && ./person_demo"), r"matches no file"),
+    Fault("recipe_byte", "command", README, block("transcript gdb", line_holding(
+        r"^0x[0-9a-f]+:\s+0x[0-9a-f]{2}\b", lambda line: [re.sub(
+            r"(:\s+)0x[0-9a-f]{2}", lambda m: m.group(1) + "0x7f", line, count=1)])),
+        r"the record's bytes differ from the README's"),
     # The memory pictures, against the traces.
     Fault("unknown_bytes_as_zeros", "picture", README, block("picture by_value_demo",
           lambda lines: [line.replace("?? ?? ?? ??", "00 00 00 00") for line in lines]),
