@@ -578,9 +578,15 @@ def read_blocks(document, text):
     lines = text.split("\n")
     blocks = []
     number = 0
+    in_fence = False  # a fenced block that no marker makes: an example, never read
     while number < len(lines):
         line = lines[number]
         stripped = line.strip()
+        if stripped.startswith("```"):
+            in_fence = not in_fence
+        if in_fence or stripped.startswith("```"):
+            number += 1
+            continue
         if stripped.startswith("<!--") and not stripped.startswith(("<!-- gen ", "<!-- /gen")):
             word = re.match(r"<!-- *([A-Za-z-]+) *:", stripped)
             if word and word.group(1) not in OTHER_MARKERS:
@@ -607,7 +613,8 @@ def read_blocks(document, text):
             continue
         position = 0
         for match in BEGIN.finditer(line):
-            if match.start() < position:
+            # One inside a code span is an example.
+            if match.start() < position or line.count("`", 0, match.start()) % 2:
                 continue
             close = line.find(END, match.end())
             if close < 0:
@@ -618,7 +625,7 @@ def read_blocks(document, text):
                                 [line[match.end():close]], True))
             blocks[-1].span = (match.end(), close)
             position = close + len(END)
-        if END in line.replace(END, "", len(BEGIN.findall(line))) and not BEGIN.search(line):
+        if END in line and not BEGIN.search(line) and "`" not in line:
             raise Fault(f"{document}:{number + 1}: an end marker without its block")
         number += 1
     return lines, blocks
@@ -867,6 +874,9 @@ def plant(args, src_options):
 
 
 def main():
+    # A console or pipe that cannot show a character (Windows' code pages) gets an escape.
+    for stream in (sys.stdout, sys.stderr):
+        stream.reconfigure(errors="backslashreplace")
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("mode", choices=("update", "check", "trace", "plant"))
     parser.add_argument("name", nargs="?")
@@ -914,8 +924,9 @@ def main():
     src = Sources(args.root, **options)
     failures, left, counts = process(args.root, args.mode, src, args.only)
     made = ", ".join(f"{count} {kind}" for kind, count in sorted(counts.items()))
-    print(f"{'checked' if args.mode == 'check' else 'made'}: {made or 'nothing'}; paths: "
-          + ", ".join(f"{n} in {doc}" for doc, n in CHECKED_PATHS.items()))
+    paths = ", ".join(f"{n} in {doc}" for doc, n in CHECKED_PATHS.items())
+    print(f"{'checked' if args.mode == 'check' else 'made'}: {made or 'nothing'}"
+          + (f"; paths: {paths}" if paths else ""))
     for why in left:
         print(f"left as it stands: {why}")
     if failures:
