@@ -1,15 +1,23 @@
-// An exercise of the README, answered: a function that prints a record it may only read.
+// Exercise 3 of the README: write print_person. Check it with
+//   cmake --build build --target check_exercise_3
+// The answer is in answers/print_person.cpp; try it yourself first.
+#include "finish_output.h"
 #include "person.h"
 
 #include <cstdio>
 
 void print_person(const person* p)
 {
-    std::printf("no=%d, name=%s\n", p->no, p->name);
+    // Write this function: print the record line of the record that p points at, as
+    // person_demo prints it, such as "no=20, name=John" and a newline. p is the record's
+    // address, so reach its fields with ->.
+    (void)p; // keeps the compiler quiet about an unused p until you use it; remove it then
 }
 
 int main()
 {
     const person boy = {20, "John"};
     print_person(&boy);
+
+    return finish_output("print_person");
 }
