@@ -32,7 +32,8 @@ OPTIONS:
                                record; --emulator CMD runs it (wine, qemu-user; a CMake list)
   --trace TRACE.json           a trace of a program (repeatable), for pictures and pages
   --program-dir DIR            where the build put its programs, for the paths that name them;
-                               --suffix .exe where the target has one
+                               --suffix .exe where the target has one; --programs a,b the
+                               programs it puts there
   --debug-program PROGRAM      the Debug person_demo, for the debugger transcripts, run with
   --gdb GDB --lldb LLDB        these debuggers
   --only KIND,...              check or update just these kinds (or "KIND FIRST-ARGUMENT"); one whose input is not given
@@ -55,7 +56,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DOCUMENTS = ("README.md", "BUILDING.md", "HACKING.md")
+DOCUMENTS = ("README.md", "BUILDING.md", "HACKING.md", "TEACHING.md")
 BEGIN = re.compile(r"<!-- gen (.*?) -->")
 END = "<!-- /gen -->"
 # A comment that looks like a marker of another check; each is read by the test named.
@@ -64,6 +65,7 @@ OTHER_MARKERS = {
     "behaviour": "tests/lesson/check_readme_behaviour.cmake",
     "recipe": "tests/lesson/check_debugger_recipe.cmake",
     "compile": "tests/lesson/check_readme_compile.cmake",
+    "term": "tools/lesson.py itself (check_terms)",
 }
 
 
@@ -246,6 +248,16 @@ def gen_compare(args, old, src):
     return header + made
 
 
+def gen_output_after(args, old, src):
+    """output-after FILE TEXT (inline): the line of an expected output that follows the line
+    TEXT, as a code span."""
+    path, text = args
+    lines = expected_lines(src, path)
+    if lines.count(text) != 1 or lines.index(text) + 1 == len(lines):
+        raise Fault(f"{path} has no one line {text!r} with a line after it")
+    return [f"`{lines[lines.index(text) + 1]}`"]
+
+
 def gen_differs(args, old, src):
     """differs FILE FILE (inline): the numbers of the lines where the two outputs differ."""
     first, second = (expected_lines(src, path) for path in args)
@@ -393,6 +405,13 @@ def gen_code_line(args, old, src):
     return ["`" + re.sub(r"\s*//.*$", "", line).strip() + "`"]
 
 
+def gen_quote(args, old, src):
+    """quote FILE TEXT (inline): TEXT as a code span, where the file holds it on one line."""
+    path, text = args
+    src.line_of(path, text)
+    return [f"`{text}`"]
+
+
 def gen_cmake_default(args, old, src):
     """cmake-default FILE VARIABLE (inline): the default that FILE's set(VARIABLE "..." CACHE)
     gives, as a code span."""
@@ -531,16 +550,19 @@ GENERATORS = {
     "output": gen_output,
     "compare": gen_compare,
     "differs": gen_differs,
+    "output-after": gen_output_after,
     "bytes": gen_bytes,
     "fact": gen_fact,
     "line": gen_line,
     "code": gen_code_line,
+    "quote": gen_quote,
     "cmake-default": gen_cmake_default,
     "picture": gen_picture,
     "transcript": gen_transcript,
     "version": gen_version,
 }
-INLINE_ONLY = {"differs", "fact", "line", "code", "cmake-default", "version"}
+INLINE_ONLY = {"differs", "output-after", "fact", "line", "code", "quote", "cmake-default",
+               "version"}
 # What a check leaves aside in a transcript: addresses, process numbers.
 UNSTABLE = re.compile(r"0x[0-9a-f]{4,}|(?<=[Pp]rocess )\d+")
 
@@ -708,15 +730,70 @@ def process(root, mode, src, only):
                 with open(path, "w", encoding="utf-8", newline="\n") as handle:
                     handle.write(new)
                 print(f"rewrote {document}")
-        if mode == "check" or only is None or "paths" in only:
+        if only is None:
             failures.extend(check_paths(document, text, src))
+            failures.extend(check_terms(document, text))
     return failures, left, counts
+
+
+# Terms: each is explained where a marker "<!-- term: NAME -->" stands, and may not be used
+# before it, in prose, pictures or excerpts. What counts as a use of each:
+TERMS = {
+    "pointer": r"\bpointers?\b",
+    "null pointer": r"\bnull\b|\bnullptr\b",
+    "frame": r"\bframes?\b",
+    "stack": r"\bstack\b",
+    "buffer": r"\bbuffers?\b",
+    "hexadecimal": r"\bhex(adecimal)?\b",
+    "padding": r"\bpadding\b",
+    "offset": r"\boffsets?\b",
+    "alignment": r"\balign(ed|ment)?\b",
+    "const": r"\bconst\b",
+    "Debug": r"\bDebug\b",
+    "gdb": r"\bgdb\b",
+    "preset": r"\bpresets?\b",
+    "undefined behaviour": r"\bundefined behaviou?r\b",
+}
+TERM_MARKER = re.compile(r"<!-- term: ([^>]*?) -->")
+
+
+def check_terms(document, text):
+    """Where a document marks terms, each is used nowhere before its marker (the document's
+    title and the comments aside)."""
+    marked = {}
+    for number, line in enumerate(text.split("\n"), 1):
+        for match in TERM_MARKER.finditer(line):
+            if line.count("`", 0, match.start()) % 2:
+                continue  # an example, in a code span
+            term = match.group(1)
+            if term not in TERMS:
+                return [f"{document}:{number}: \"<!-- term: {term} -->\" names no term "
+                        f"({', '.join(sorted(TERMS))})"]
+            if term in marked:
+                return [f"{document}:{number}: the term {term} is marked twice"]
+            marked[term] = (number, match.start())
+    if not marked:
+        return []
+    failures = [f"{document}: no marker explains the term {term}" for term in TERMS
+                if term not in marked]
+    lines = text.split("\n")
+    for term, (at_line, at_column) in marked.items():
+        pattern = re.compile(TERMS[term])
+        for number, line in enumerate(lines[1:at_line], 2):
+            if number == at_line:
+                line = line[:at_column]
+            found = pattern.search(re.sub(r"<!--.*?-->", "", line))
+            if found:
+                failures.append(f"{document}:{number}: uses \"{found.group(0)}\" before the "
+                                f"term {term} is explained, at line {at_line}")
+                break
+    return failures
 
 
 # Paths that the documents name, in code, commands and links.
 
 TRACKED_TOPS = ("src/", "examples/", "tests/", "tools/", "docs/", "cmake/", ".ci/", ".github/")
-PROGRAMS = ("person_demo", "by_value_demo")
+PROGRAMS = ["person_demo", "by_value_demo"]  # --programs gives the build's own list
 
 
 def headings_of(text):
@@ -886,6 +963,7 @@ def main():
     parser.add_argument("--trace", action="append", default=[])
     parser.add_argument("--program-dir")
     parser.add_argument("--suffix", default="")
+    parser.add_argument("--programs", help="the programs at the top of a build tree, a,b,...")
     parser.add_argument("--only")
     parser.add_argument("--gdb")
     parser.add_argument("--lldb")
@@ -902,6 +980,8 @@ def main():
         trace(args)
         return
     args.only = set(args.only.split(",")) if args.only else None
+    if args.programs:
+        PROGRAMS[:] = args.programs.split(",")
     facts = run_facts(args.facts_program, args.emulator) if args.facts_program else None
     traces = None
     if args.trace:

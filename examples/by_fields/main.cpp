@@ -22,7 +22,7 @@ int main()
 
     std::printf("before function\n");
     std::printf("no=%d, name=%s\n", boy.no, boy.name);
-    // boy.no is copied; boy.name decays to the address of boy's own characters.
+    // boy.no is copied; boy.name travels as the address of boy's own characters.
     update_fields(boy.no, boy.name);
     std::printf("after function\n");
     std::printf("no=%d, name=%s\n", boy.no, boy.name);

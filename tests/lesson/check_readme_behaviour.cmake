@@ -1,5 +1,6 @@
 # Builds and runs one of the README's exercises whose behaviour is undefined, at each
-# optimisation level the README names, and checks what the README says it does with the
+# optimisation level the README names, with the README's own commands for it (in a block after
+# "<!-- compile: NAME... -->"), and checks what the README says it does with the
 # compiler in use. The README marks the table:
 #   <!-- behaviour: FILE -->
 #   | compiler | `-O0` | `-O2` |
@@ -59,14 +60,32 @@ string(REGEX REPLACE "^ *\\|[^|]*\\|" "" cells "${row}")
 string(REGEX REPLACE "\\| *$" "" cells "${cells}")
 string(REPLACE "|" ";" cells "${cells}")
 
+# The README's commands for the source, one per level, run as written in a scratch copy of the
+# sources, with the compiler under test.
+person_readme_commands(${ROOT} ${SOURCE} commands)
+file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+file(COPY ${ROOT}/src ${ROOT}/examples DESTINATION ${WORK})
 set(column 0)
 foreach(level IN LISTS levels)
     list(GET cells ${column} cell)
     math(EXPR column "${column} + 1")
-    set(program ${WORK}/behaviour${level}${SUFFIX})
-    execute_process(COMMAND ${COMPILER} -std=c++17 ${level} -w -I${ROOT}/src -o ${program}
-                            ${ROOT}/${SOURCE}
+    set(command "")
+    foreach(candidate IN LISTS commands)
+        if(candidate MATCHES " ${level} ")
+            set(command "${candidate}")
+        endif()
+    endforeach()
+    if(NOT command MATCHES "^(.*) -o ([A-Za-z0-9_]+) (.*) && \\./([A-Za-z0-9_]+)$"
+       OR NOT CMAKE_MATCH_2 STREQUAL CMAKE_MATCH_4)
+        message(FATAL_ERROR "README.md gives no command \"g++ ... ${level} ... -o NAME ... && "
+                            "./NAME\" for ${SOURCE} (found: ${commands})")
+    endif()
+    set(program ${WORK}/${CMAKE_MATCH_2}${SUFFIX})
+    string(FIND "${command}" " && " at)
+    string(SUBSTRING "${command}" 0 ${at} compile)
+    separate_arguments(args UNIX_COMMAND "${compile}")
+    execute_process(COMMAND ${COMPILER} ${args} WORKING_DIRECTORY ${WORK}
                     OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
     if(NOT status STREQUAL "0")
         message(FATAL_ERROR "${SOURCE} did not build at ${level}:\n${output}")

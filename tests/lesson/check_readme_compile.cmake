@@ -20,7 +20,7 @@ set(README ${ROOT}/README.md)
 file(READ ${README} readme)
 string(REPLACE "\r" "" readme "${readme}") # a Windows checkout may have CRLF
 # The fenced blocks after each "<!-- compile: PROGRAM... -->" that names the program.
-string(REGEX MATCHALL "\n<!-- compile: [^\n]*-->\n```\n[^`]*```" blocks "${readme}")
+string(REGEX MATCHALL "\n *<!-- compile: [^\n]*-->\n *```\n[^`]*```" blocks "${readme}")
 set(command "")
 foreach(block IN LISTS blocks)
     string(REGEX MATCH "<!-- compile: ([^\n]*) -->" _ "${block}")

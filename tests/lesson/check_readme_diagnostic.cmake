@@ -1,5 +1,6 @@
-# Compiles one of the README's exercises, which the compiler must refuse or warn about, and
-# checks that it says what the README quotes for it. The README marks the quotes:
+# Compiles one of the README's exercises, which the compiler must refuse or warn about, with the
+# README's own command for it (person_readme_commands), and checks that it says what the README
+# quotes for it. The README marks the quotes:
 #   <!-- diagnostics: FILE -->
 #   - GCC: `error: ...`
 #   - Clang 14 and 19: `warning: ...`
@@ -8,7 +9,8 @@
 # after its error for instance; each must be in what it says. A quoted error means that the
 # compile must fail, a quoted warning that it must succeed apart from the warning.
 #   cmake -DCOMPILER=<compiler command, a list> -DFAMILY=GCC|Clang -DVERSION=<major version>
-#         -DSOURCE=<FILE> -DROOT=<project root> -P check_readme_diagnostic.cmake
+#         -DSOURCE=<FILE> -DROOT=<project root> [-DWORK=<scratch folder>]
+#         -P check_readme_diagnostic.cmake
 
 cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/readme_checks.cmake)
@@ -52,21 +54,43 @@ if(NOT quotes)
     return()
 endif()
 
-# In the C locale, so that GCC quotes names with ' rather than typographic quotes.
-set(ENV{LC_ALL} C)
-execute_process(COMMAND ${COMPILER} -std=c++17 -fsyntax-only -I${ROOT}/src ${ROOT}/${SOURCE}
-                OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
-list(GET quotes 0 first)
-if(first MATCHES "^error: " AND status STREQUAL "0")
-    message(FATAL_ERROR "${SOURCE} compiles, but the README says it does not:\n${output}")
-elseif(NOT first MATCHES "^error: " AND NOT status STREQUAL "0")
-    message(FATAL_ERROR "${SOURCE} does not compile (status ${status}):\n${output}")
+# The README's own command, run from the project's folder with the compiler under test: in the
+# C locale, where GCC quotes names with ' as the README does, and in a UTF-8 one, where GCC
+# prints typographic quotes instead, as the README says.
+person_readme_commands(${ROOT} ${SOURCE} commands)
+list(GET commands 0 command)
+string(REGEX REPLACE " && .*" "" command "${command}") # the compile, not the run after it
+separate_arguments(args UNIX_COMMAND "${command}")
+# In a scratch copy of the sources, since a command may write a program.
+get_filename_component(name ${SOURCE} NAME_WE)
+set(work ${CMAKE_CURRENT_BINARY_DIR}/diagnostic_${name})
+if(WORK)
+    set(work ${WORK})
 endif()
-foreach(quote IN LISTS quotes)
-    string(REPLACE "<semicolon>" ";" quote "${quote}")
-    string(FIND "${output}" "${quote}" at)
-    if(at LESS 0)
-        message(FATAL_ERROR "${FAMILY} ${VERSION} does not say what the README quotes for "
-                            "${SOURCE}\nREADME: ${quote}\ncompiler:\n${output}")
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
+file(COPY ${ROOT}/src ${ROOT}/examples DESTINATION ${work})
+list(GET quotes 0 first)
+foreach(locale C C.UTF-8)
+    set(ENV{LC_ALL} ${locale})
+    execute_process(COMMAND ${COMPILER} ${args} WORKING_DIRECTORY ${work}
+                    OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+    if(first MATCHES "^error: " AND status STREQUAL "0")
+        message(FATAL_ERROR "${SOURCE} compiles, but the README says it does not:\n${output}")
+    elseif(NOT first MATCHES "^error: " AND NOT status STREQUAL "0")
+        message(FATAL_ERROR "${SOURCE} does not compile (status ${status}):\n${output}")
     endif()
+    foreach(quote IN LISTS quotes)
+        string(REPLACE "<semicolon>" ";" quote "${quote}")
+        if(locale STREQUAL "C.UTF-8" AND FAMILY STREQUAL "GCC")
+            # Each pair of ' becomes an opening and a closing typographic quote.
+            string(REGEX REPLACE "'([^']*)'" "‘\\1’" quote "${quote}")
+        endif()
+        string(FIND "${output}" "${quote}" at)
+        if(at LESS 0)
+            message(FATAL_ERROR "${FAMILY} ${VERSION} does not say what the README quotes for "
+                                "${SOURCE} (LC_ALL=${locale})\nREADME: ${quote}\n"
+                                "compiler:\n${output}")
+        endif()
+    endforeach()
 endforeach()

@@ -207,6 +207,11 @@ FAULTS = [
         r"^0x[0-9a-f]+:\s+0x[0-9a-f]{2}\b", lambda line: [re.sub(
             r"(:\s+)0x[0-9a-f]{2}", lambda m: m.group(1) + "0x7f", line, count=1)])),
         r"the record's bytes differ from the README's"),
+    Fault("worksheet_stale", "command", README, replace(
+        "Predict, then run, compile or read the answer.",
+        "Predict first, then run, compile or read the answer."), r"docs/worksheet.html is stale"),
+    Fault("worksheet_style_not_allowed", "command", "docs/worksheet.html", lambda text: text.replace(
+        "<style>", "<style>h1 { color: black; }", 1), r"not allowed by its Content-Security-Policy"),
     # The memory pictures, against the traces.
     Fault("unknown_bytes_as_zeros", "picture", README, block("picture by_value_demo",
           lambda lines: [line.replace("?? ?? ?? ??", "00 00 00 00") for line in lines]),

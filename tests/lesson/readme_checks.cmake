@@ -42,3 +42,37 @@ function(person_label_holds label out)
         set(${out} FALSE PARENT_SCOPE)
     endif()
 endfunction()
+
+# Sets out to the README's commands (a list) that mention source: each line holding it in a
+# fenced block after a marker "<!-- compile: NAME... -->" that names the source's base name,
+# with the compiler driver that starts it (g++) left out, so that the caller puts the compiler
+# under test in its place.
+function(person_readme_commands root source out)
+    file(READ ${root}/README.md readme)
+    string(REPLACE "\r" "" readme "${readme}") # a Windows checkout may have CRLF
+    get_filename_component(name ${source} NAME_WE)
+    string(REGEX MATCHALL "\n *<!-- compile: [^\n]*-->\n *```\n[^`]*```" blocks "${readme}")
+    set(commands)
+    foreach(block IN LISTS blocks)
+        string(REGEX MATCH "<!-- compile: ([^\n]*) -->" _ "${block}")
+        string(REPLACE " " ";" named "${CMAKE_MATCH_1}")
+        list(FILTER named INCLUDE REGEX "^${name}(_|$)")
+        if(NOT named)
+            continue()
+        endif()
+        string(REGEX MATCHALL "\n *g\\+\\+ [^\n]*" lines "${block}")
+        foreach(line IN LISTS lines)
+            string(STRIP "${line}" line)
+            string(FIND "${line}" "${source}" at)
+            if(at GREATER_EQUAL 0)
+                string(REGEX REPLACE "^g\\+\\+ " "" line "${line}")
+                list(APPEND commands "${line}")
+            endif()
+        endforeach()
+    endforeach()
+    if(NOT commands)
+        message(FATAL_ERROR "README.md gives no command for ${source} in a block after "
+                            "\"<!-- compile: ${name} -->\"")
+    endif()
+    set(${out} "${commands}" PARENT_SCOPE)
+endfunction()
