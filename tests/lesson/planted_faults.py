@@ -163,6 +163,17 @@ FAULTS = [
         r"the block \"gen fact starting_record"),
     Fault("googletest_hash", "text", "BUILDING.md", inline("cmake-default", lambda v: v[:-3] + "0`"),
           r"BUILDING.md:\d+: the block \"gen cmake-default"),
+    Fault("three_ways_result", "text", README, inline("output-after", lambda v: v[:-2] + "#`"),
+          r"the block \"gen output-after"),
+    Fault("three_ways_call", "text", "examples/by_fields/main.cpp", replace(
+        "    update_fields(boy.no, boy.name);", "    update_fields(boy.no, &boy.name[0]);"),
+        r"examples/by_fields/main.cpp has 0 lines that hold 'update_fields\(boy.no, boy.name\)'"),
+    Fault("side_by_side_signature", "text", README, inline("code", lambda v: v.replace("(", " (", 1)),
+          r"the block \"gen code"),
+    # Terms: none used before it is explained.
+    Fault("term_before_its_explanation", "text", README, replace(
+        "You need to have met\nvariables", "You need no padding, but to have met\nvariables"),
+        r"README.md:\d+: uses \"padding\" before the term padding is explained"),
     # Paths, links and build trees the documents name.
     Fault("path_in_prose", "text", README, replace("`src/finish_output.cpp`", "`src/finish.cpp`"),
           r"README.md: names src/finish.cpp, which does not exist"),
