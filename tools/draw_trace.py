@@ -277,6 +277,11 @@ def without_addresses(text):
     return ADDRESS.sub("0x?", text)
 
 
+def read(path):
+    with open(path, encoding="utf-8") as page_file:
+        return page_file.read()
+
+
 def main():
     if len(sys.argv) < 4 or sys.argv[1] not in ("write-pages", "check-pages"):
         raise SystemExit(__doc__)
@@ -293,8 +298,10 @@ def main():
         path = os.path.join(root, "docs", program + ".html")
         fresh = page(trace)
         if mode == "write-pages":
-            with open(path, "w", encoding="utf-8", newline="\n") as page_file:
-                page_file.write(fresh)
+            # A page that differs only in its addresses is left as it stands.
+            if not os.path.exists(path) or without_addresses(read(path)) != without_addresses(fresh):
+                with open(path, "w", encoding="utf-8", newline="\n") as page_file:
+                    page_file.write(fresh)
             continue
         try:
             with open(path, encoding="utf-8") as page_file:

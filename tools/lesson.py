@@ -529,7 +529,10 @@ def gen_transcript(args, old, src):
     # that is the program given (the debug preset's); another tree's is written the same.
     program = os.path.relpath(os.path.abspath(src.debug_program), src.root).replace(os.sep, "/")
     command = [src.debuggers[debugger]] + words[1:-1] + [program]
-    output = run_at_terminal(command, src.root).replace(program, words[-1])
+    output = run_at_terminal(command, src.root)
+    for spelling in {os.path.abspath(src.debug_program), os.path.realpath(src.debug_program)}:
+        output = output.replace(spelling, os.path.join(src.root, words[-1]))
+    output = output.replace(program, words[-1])
     if re.search(r"Operation not permitted|Could not trace the inferior|personality", output):
         skip(f"{debugger} cannot start a program here (no ptrace):\n{output}")
     return ["```"] + transcript_of(output, debugger, src.root) + ["```"]
@@ -702,8 +705,9 @@ def process(root, mode, src, only):
             counts[block.kind] = counts.get(block.kind, 0) + 1
             if made == block.content:
                 continue
-            if block.kind == "transcript" and mode == "check" and [
-                    UNSTABLE.sub("?", line) for line in made] == [
+            # A transcript that differs only in its addresses is left as it stands, by an
+            # update too, so that a rerun does not rewrite it.
+            if block.kind == "transcript" and [UNSTABLE.sub("?", line) for line in made] == [
                     UNSTABLE.sub("?", line) for line in block.content]:
                 continue
             if mode == "check":
