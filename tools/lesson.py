@@ -912,7 +912,7 @@ def copy_project(root, into):
         source = os.path.join(root, entry)
         if os.path.isdir(source):
             shutil.copytree(source, os.path.join(into, entry), ignore=shutil.ignore_patterns(
-                "build*", "__pycache__"))
+                "build*", "__pycache__", "node_modules"))
         else:
             shutil.copy2(source, into)
 
