@@ -1,14 +1,6 @@
 # Helpers shared by the check scripts, included with include(${CMAKE_CURRENT_LIST_DIR}/...).
 
-# Reports a check that cannot run here as skipped (the test's SKIP_REGULAR_EXPRESSION matches
-# "SKIPPED: "); where the environment sets PERSON_REQUIRE_ALL_TESTS (CI does), it fails instead.
-# The caller returns after it.
-function(person_skip why)
-    if("$ENV{PERSON_REQUIRE_ALL_TESTS}")
-        message(FATAL_ERROR "${why} (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
-    endif()
-    message("SKIPPED: ${why}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../skip.cmake) # person_skip
 
 # A text with stand-ins for the characters that CMake's lists treat specially, so that it can be
 # split into a list of lines and every line survives as it is; person_shown puts them back, for
