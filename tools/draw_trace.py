@@ -2,7 +2,7 @@
 generated picture blocks (tools/lesson.py calls draw_picture), and as step-through pages, and
 checks the committed pages against fresh traces.
 
-  draw_trace.py write-pages ROOT TRACE...   rewrite docs/<program>.html
+  draw_trace.py write-pages ROOT TRACE...   rewrite docs/<program>.html and docs/index.html
   draw_trace.py check-pages ROOT TRACE...   fail where a page differs from what the traces
                                             give, addresses aside
 
@@ -82,48 +82,246 @@ def pointer_text(variable):
     return f"the address of {target['variable']}, {where}"
 
 
+def record_value(variable):
+    """A record's fields as C++ would spell their values: no=10, name="tilvane"."""
+    if not variable["known"]:
+        return "not set yet"
+    return ", ".join(f"{field['name']}={field_text(field)}" for field in variable["fields"])
+
+
+def field_text(field):
+    return f'"{field["value"]}"' if field["text"] else str(field["value"])
+
+
+def code_of(trace, file, line):
+    """A source line's code, without its indent and its trailing // comment."""
+    return without_comment(trace["sources"][file][line - 1])
+
+
+def without_comment(text):
+    quote = None
+    index = 0
+    while index < len(text):
+        char = text[index]
+        if quote:
+            if char == "\\":
+                index += 1
+            elif char == quote:
+                quote = None
+        elif char in "\"'":
+            quote = char
+        elif text.startswith("//", index):
+            return text[:index].strip()
+        index += 1
+    return text.strip()
+
+
+def shown_variable(variable):
+    shown = {
+        "name": variable["name"],
+        "type": variable["type"],
+        "kind": variable["kind"],
+        "address": f"0x{variable['address']:x}",
+        "size": variable["size"],
+        "known": variable["known"],
+    }
+    if "bytes" in variable:
+        shown["bytes"] = byte_cells(variable)
+        shown["chars"] = text_under(variable)
+        shown["fields"] = variable["fields"]
+        shown["decoded"] = [
+            {"name": field["name"], "text": f"{field['name']}={field_text(field)}"}
+            for field in variable["fields"]] if variable["known"] else []
+        shown["value"] = record_value(variable)
+    elif "pointer" in variable:
+        shown["value"] = pointer_text(variable)
+        if variable["known"]:
+            shown["pointer"] = "null" if variable["pointer"] == 0 else f"0x{variable['pointer']:x}"
+        if variable["known"] and variable["pointer"] != 0:
+            shown["points_at"] = variable.get("points_at")
+        shown["null"] = variable["known"] and variable["pointer"] == 0
+    else:
+        shown["value"] = variable["value"] if variable["known"] else "not set yet"
+    return shown
+
+
 def view(trace):
+    """What the page shows of each step: the frames as drawn; in words, the line that ran
+    before it and what that did (the frames it began or ended, what it changed, what it
+    printed) and the line that runs next; and the moment as a whole."""
     steps = []
-    for step in trace["steps"]:
-        frames = []
-        for frame in step["frames"]:
-            variables = []
-            for variable in frame["variables"]:
-                shown = {
-                    "name": variable["name"],
-                    "type": variable["type"],
-                    "kind": variable["kind"],
-                    "address": f"0x{variable['address']:x}",
-                    "size": variable["size"],
-                    "known": variable["known"],
-                }
-                if "bytes" in variable:
-                    shown["bytes"] = byte_cells(variable)
-                    shown["chars"] = text_under(variable)
-                    shown["fields"] = variable["fields"]
-                    shown["value"] = record_value(variable)
-                elif "pointer" in variable:
-                    shown["value"] = pointer_text(variable)
-                    if variable["known"] and variable["pointer"] != 0:
-                        shown["points_at"] = variable.get("points_at")
-                    shown["null"] = variable["known"] and variable["pointer"] == 0
-                else:
-                    shown["value"] = variable["value"]
-                variables.append(shown)
-            frames.append(
-                {"function": frame["function"], "file": frame["file"], "line": frame["line"],
-                 "variables": variables}
-            )
-        steps.append({"file": step["file"], "line": step["line"], "frames": frames,
-                      "output": step["output"]})
+    for number, step in enumerate(trace["steps"]):
+        frames = [{"function": frame["function"], "file": frame["file"], "line": frame["line"],
+                   "variables": [shown_variable(v) for v in frame["variables"]]}
+                  for frame in step["frames"]]
+        shown = {"file": step["file"], "line": step["line"],
+                 "code": code_of(trace, step["file"], step["line"]), "frames": frames,
+                 "output": step["output"]}
+        shown.update(what_happened(trace, steps[-1] if steps else None, shown))
+        shown["state"] = state(shown)
+        shown["moment"] = moment(shown)
+        steps.append(shown)
     return {"program": trace["program"], "sources": trace["sources"], "steps": steps}
 
 
-def record_value(variable):
-    """A record's fields as the program would print them, for the page's announcements."""
-    if not variable["known"]:
-        return "not set yet"
-    return ", ".join(f"{field['name']}={field['value']}" for field in variable["fields"])
+def line_name(file, line, here):
+    """A line, named with its file where that is not the file of the step (here)."""
+    return f"line {line}" if file == here else f"line {line} of {file}"
+
+
+def capital(text):
+    return text[:1].upper() + text[1:]
+
+
+def joined(items):
+    return items[0] if len(items) == 1 else ", ".join(items[:-1]) + " and " + items[-1]
+
+
+def byte_runs(offsets):
+    """Offsets in words: byte 5, bytes 0 to 3, bytes 0 to 3 and 8."""
+    runs = []
+    for offset in offsets:
+        if runs and runs[-1][1] == offset - 1:
+            runs[-1][1] = offset
+        else:
+            runs.append([offset, offset])
+    words = [f"{a}" if a == b else f"{a} to {b}" for a, b in runs]
+    return ("byte " if len(offsets) == 1 else "bytes ") + joined(words)
+
+
+def holds(variable, verb="holds"):
+    """What a variable holds, in words: "boy holds no=20, name="John"", "result is null"."""
+    name = variable["name"]
+    if variable["value"] == "not set yet":
+        return f"{name} not set yet" if verb != "holds" else f"{name} is not set yet"
+    if variable.get("null"):
+        return f"{name} is null" if verb == "holds" else f"{name} {verb} null"
+    if variable["value"] == "points outside these frames":
+        return f"{name} pointing outside these frames"
+    return f"{name} {verb} {variable['value']}"
+
+
+def printed_lines(text):
+    lines = text.split("\n")
+    if lines[-1] == "":
+        lines.pop()
+    return lines
+
+
+def what_happened(trace, previous, step):
+    """The line that ran before this step and what it did, and the line that runs next: the
+    words the page shows and announces, and which cells changed."""
+    here = step["file"]
+    said = {"ran": None, "by": None, "begun": [], "changes": [], "printed": "",
+            "ran_text": "Nothing has run yet.", "change_texts": [], "printed_text": "",
+            "next_text": f"{capital(line_name(here, step['line'], here))} runs next: "
+                         f"{step['code']}"}
+    if previous is None:
+        said["story"] = " ".join([said["ran_text"], said["next_text"]])
+        return said
+    before, after = previous["frames"], step["frames"]
+    ran = {"file": previous["file"], "line": previous["line"], "code": previous["code"]}
+    by = ran  # the line that made the changes
+    text = capital(line_name(ran["file"], ran["line"], here))
+    if len(after) > len(before):
+        text += f" ran up to its call of {after[len(before)]['function']}: {ran['code']}"
+    else:
+        text += f" ran: {ran['code']}"
+    if len(after) < len(before):
+        caller = before[len(after) - 1]
+        returns = [f"{before[k]['function']} returned to {before[k - 1]['function']}"
+                   for k in range(len(before) - 1, len(after) - 1, -1)]
+        text += " Then " + ", and ".join(returns)
+        if (caller["file"], caller["line"]) != (step["file"], step["line"]):
+            by = {"file": caller["file"], "line": caller["line"],
+                  "code": code_of(trace, caller["file"], caller["line"])}
+            text += f", which finished {line_name(by['file'], by['line'], here)}: {by['code']}"
+    said.update(ran=ran, by=by, ran_text=text)
+
+    texts = [f"{before[k]['function']}'s frame has ended."
+             for k in range(len(before) - 1, len(after) - 1, -1)]
+    for k in range(len(before), len(after)):
+        frame = after[k]
+        parameters = [v for v in frame["variables"] if v["kind"] == "parameter"]
+        if parameters:
+            word = "parameter" if len(parameters) == 1 else "parameters"
+            with_what = f"its {word} " + joined([holds(v, "holding") for v in parameters])
+        else:
+            with_what = "no parameters"
+        said["begun"].append(k)
+        texts.append(f"{frame['function']}'s frame begins, with {with_what}.")
+    items = []
+    for f, frame in enumerate(after[:len(before)]):
+        if before[f]["function"] != frame["function"]:
+            continue
+        old = {v["name"]: v for v in before[f]["variables"]}
+        for variable in frame["variables"]:
+            was = old.get(variable["name"])
+            if was is None:
+                continue
+            change = {"frame": f, "variable": variable["name"], "bytes": [], "fields": []}
+            if "bytes" in variable:
+                change["bytes"] = [offset for offset, (a, b)
+                                   in enumerate(zip(was["bytes"], variable["bytes"])) if a != b]
+                old_fields = {d["name"]: d["text"] for d in was["decoded"]}
+                change["fields"] = [d["name"] for d in variable["decoded"]
+                                    if old_fields.get(d["name"]) != d["text"]]
+                if not change["bytes"] and not change["fields"]:
+                    continue
+                why = []
+                if change["fields"]:
+                    word = "field" if len(change["fields"]) == 1 else "fields"
+                    why.append(f"its {word} {joined(change['fields'])} changed")
+                if change["bytes"]:
+                    why.append(byte_runs(change["bytes"]))
+                items.append(f"{variable['name']} is now {variable['value']} ({', '.join(why)})")
+            elif was["value"] != variable["value"] or was.get("pointer") != variable.get("pointer"):
+                items.append(f"{variable['name']} is now {variable['value']}")
+            else:
+                continue
+            said["changes"].append(change)
+    if items:
+        texts.append(f"Changed by {line_name(by['file'], by['line'], here)}: "
+                     + "; ".join(items) + ".")
+    if not texts:
+        texts.append("Nothing in memory changed.")
+    said["change_texts"] = texts
+
+    old_output = previous["output"]
+    printed = (step["output"][len(old_output):] if step["output"].startswith(old_output)
+               else step["output"])
+    lines = printed_lines(printed)
+    if lines:
+        said["printed"] = printed
+        said["printed_text"] = (f"Printed by {line_name(ran['file'], ran['line'], here)}: "
+                                + ", then ".join(f'"{line}"' for line in lines) + ".")
+    said["story"] = " ".join([said["ran_text"]] + texts
+                             + ([said["printed_text"]] if lines else []) + [said["next_text"]])
+    return said
+
+
+def moment(step):
+    """The step as it stands, for a listener who did not come from the step before."""
+    said = [step["next_text"], state(step)]
+    lines = printed_lines(step["output"])
+    if lines:
+        count = "1 line" if len(lines) == 1 else f"{len(lines)} lines"
+        said.append(f'Printed so far: {count}, the last "{lines[-1]}".')
+    else:
+        said.append("Nothing printed yet.")
+    return " ".join(said)
+
+
+def state(step):
+    """What each frame holds, in words."""
+    said = []
+    for frame in step["frames"]:
+        if frame["variables"]:
+            said.append(f"In {frame['function']}'s frame, "
+                        f"{joined([holds(v) for v in frame['variables']])}.")
+        else:
+            said.append(f"{frame['function']}'s frame holds no variables.")
+    return " ".join(said)
 
 
 # The README's pictures: frames as boxes, main's on top, and each pointer as an arrow that runs
@@ -211,6 +409,40 @@ def put(cells, at, text):
 
 
 # The step-through page: one self-contained file that opens from file:// and asks for nothing.
+# Its script and style are inlined and allowed by their hashes alone; without the script, a
+# <noscript> view tells every step as text.
+
+
+def digest(text):
+    return base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode("ascii")
+
+
+def policy(script, style):
+    allowed = f"script-src 'sha256-{digest(script)}'; " if script is not None else ""
+    return (f"default-src 'none'; {allowed}style-src 'sha256-{digest(style)}'; img-src data:; "
+            "base-uri 'none'; form-action 'none'")
+
+
+def embedded_json(data):
+    """JSON that no text in it can end or open a tag in: every <, > and & is escaped."""
+    text = json.dumps(data, indent=None, separators=(",", ":"))
+    return text.replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")
+
+
+def steps_as_text(shown):
+    """Every step in order, as text, for a reader without scripts."""
+    total = len(shown["steps"])
+    items = []
+    for number, step in enumerate(shown["steps"], 1):
+        output = (f'<pre class="output">{html.escape(step["output"])}</pre>' if step["output"]
+                  else '<p class="output">Nothing printed yet.</p>')
+        items.append(
+            f'<li id="step-{number}-text">\n'
+            f'<h3>Step {number} of {total}: {html.escape(step["file"])} line {step["line"]}</h3>\n'
+            f'<p class="story">{html.escape(step["story"])}</p>\n'
+            f'<p class="state">{html.escape(step["state"])}</p>\n'
+            f'<p>Output so far:</p>\n{output}\n</li>')
+    return "\n".join(items)
 
 
 def page(trace):
@@ -218,19 +450,14 @@ def page(trace):
         script = script_file.read()
     with open(os.path.join(HERE, "stepper.css"), encoding="utf-8") as style_file:
         style = style_file.read()
-    data = json.dumps(view(trace), indent=None, separators=(",", ":")).replace("</", "<\\/")
-
-    def digest(text):
-        return base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode("ascii")
-
-    policy = (f"default-src 'none'; script-src 'sha256-{digest(script)}'; "
-              f"style-src 'sha256-{digest(style)}'; img-src data:")
+    shown = view(trace)
     program = html.escape(trace["program"])
+    total = len(shown["steps"])
     return f"""<!DOCTYPE html>
 <html lang="en">
 <head>
 <meta charset="utf-8">
-<meta http-equiv="Content-Security-Policy" content="{policy}">
+<meta http-equiv="Content-Security-Policy" content="{policy(script, style)}">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <link rel="icon" href="data:,">
 <title>{program}, step by step</title>
@@ -239,32 +466,113 @@ def page(trace):
 <body>
 <header>
 <h1>{program}, step by step</h1>
-<p>A real run of the Debug build, stopped by gdb at every line of its functions. Frames are
-boxes, each pointer is an arrow to the first byte it points at, and bytes that hold nothing
-yet are <code>??</code>. Step with the buttons or the arrow keys.</p>
-<nav>
-<button type="button" id="back">&larr; Back</button>
-<span id="position"></span>
-<button type="button" id="next">Next &rarr;</button>
-</nav>
-<p id="announce" aria-live="polite"></p>
+<p class="intro">A real run of the Debug build, stopped by gdb before each line of its
+functions runs. Frames are boxes; a pointer holds an address, and its arrow ends at the first
+byte it points at; bytes that hold nothing yet are <code>??</code>. The addresses come from the
+run that drew this page: your own debugger may show other numbers.
+<a href="index.html">All the step-through pages</a></p>
 </header>
 <main>
-<section id="source-pane" aria-label="Source">
+<div id="stepper" hidden>
+<nav aria-label="Steps">
+<button type="button" id="first">First</button>
+<button type="button" id="back">Back</button>
+<span id="position">Step 1 of {total}</span>
+<button type="button" id="next">Next</button>
+<button type="button" id="last">Last</button>
+<label for="slider">Step</label>
+<input type="range" id="slider" min="1" max="{total}" value="1" step="1">
+<span class="keys">Keys: left and right arrows, Home, End</span>
+</nav>
+<div id="panes">
+<section id="source-pane" aria-labelledby="source-name">
 <h2 id="source-name"></h2>
-<pre id="source"></pre>
+<p id="legend"><span class="marker next-marker">next</span> the line that runs next (the
+program is stopped before it) &middot; <span class="marker ran-marker">ran</span> the line that
+ran last &middot; <span class="changed-sample">underlined</span> what it changed</p>
+<p id="ran-note" hidden></p>
+<div id="source" role="region" tabindex="0" aria-label="Source"></div>
 </section>
-<section id="memory" aria-label="Memory">
-<h2>Frames</h2>
+<section id="story-pane" aria-labelledby="story-title">
+<h2 id="story-title">This step</h2>
+<div id="story"></div>
+</section>
+<section id="memory" aria-labelledby="frames-title">
+<h2 id="frames-title">Frames</h2>
 <div id="frames"></div>
 </section>
-<section id="output-pane" aria-label="Output">
-<h2>Output so far</h2>
+<section id="output-pane" aria-labelledby="output-title">
+<h2 id="output-title">Output so far</h2>
 <pre id="output"></pre>
 </section>
+</div>
+<p id="announce" class="visually-hidden" aria-live="polite"></p>
+</div>
+<noscript>
+<section id="every-step" aria-labelledby="every-step-title">
+<h2 id="every-step-title">Every step, in order</h2>
+<p>With scripts on, this page steps through the run one line at a time. Without them, here is
+each step as text: the line that ran and what it did, the line that runs next, what each frame
+holds, and the output so far.</p>
+<ol>
+{steps_as_text(shown)}
+</ol>
+</section>
+</noscript>
 </main>
-<script type="application/json" id="trace">{data}</script>
+<script type="application/json" id="trace">{embedded_json(shown)}</script>
 <script>{script}</script>
+</body>
+</html>
+"""
+
+
+# The index of the pages, as self-contained as they are.
+
+INDEX_STYLE = """* { box-sizing: border-box; }
+body { margin: 0 auto; padding: 0.5rem 1rem; max-width: 48rem;
+       font: 1rem/1.5 system-ui, sans-serif; color: #1b1b1b; background: #fff; }
+h1 { font-size: 1.4rem; }
+a { color: #0645ad; }
+li { margin: 0.4rem 0; }
+code { font-family: ui-monospace, "DejaVu Sans Mono", monospace; }
+"""
+
+
+def index_page(traces):
+    items = []
+    for program, trace in traces.items():
+        functions = []
+        for step in trace["steps"]:
+            for frame in step["frames"]:
+                if frame["function"] not in functions:
+                    functions.append(frame["function"])
+        name = html.escape(program)
+        items.append(f'<li><a href="{name}.html"><code>{name}</code>, step by step</a>: '
+                     f'{len(trace["steps"])} steps through {html.escape(joined(functions))}</li>')
+    listed = "\n".join(items)
+    return f"""<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="{policy(None, INDEX_STYLE)}">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<link rel="icon" href="data:,">
+<title>The step-through pages</title>
+<style>{INDEX_STYLE}</style>
+</head>
+<body>
+<header>
+<h1>The step-through pages</h1>
+</header>
+<main>
+<p>Each page steps through a real run of a program's Debug build, stopped by gdb before each
+line of its functions: the source, the frames with their variables and bytes, each pointer as
+an arrow, and the output so far.</p>
+<ul>
+{listed}
+</ul>
+</main>
 </body>
 </html>
 """
@@ -294,25 +602,24 @@ def main():
         skip(why)
     traces = load(paths)
     failures = []
-    for program, trace in traces.items():
-        path = os.path.join(root, "docs", program + ".html")
-        fresh = page(trace)
+    pages = {f"{program}.html": page(trace) for program, trace in traces.items()}
+    pages["index.html"] = index_page(traces)
+    for name, fresh in pages.items():
+        path = os.path.join(root, "docs", name)
         if mode == "write-pages":
             # A page that differs only in its addresses is left as it stands.
             if not os.path.exists(path) or without_addresses(read(path)) != without_addresses(fresh):
                 with open(path, "w", encoding="utf-8", newline="\n") as page_file:
                     page_file.write(fresh)
             continue
-        try:
-            with open(path, encoding="utf-8") as page_file:
-                committed = page_file.read()
-        except FileNotFoundError:
-            committed = ""
-        if without_addresses(committed) != without_addresses(fresh):
-            failures.append(f"docs/{program}.html is stale: a fresh trace of {program} draws "
+        if not os.path.exists(path):
+            failures.append(f"docs/{name} is missing: the traces draw it. Write it: cmake --build "
+                            "--preset debug --target update_docs (see HACKING.md).")
+        elif without_addresses(read(path)) != without_addresses(fresh):
+            failures.append(f"docs/{name} is stale: fresh traces of {', '.join(traces)} draw "
                             "another page. Regenerate it: cmake --build --preset debug --target "
                             "update_docs (see HACKING.md).")
-    print(f"{len(traces)} pages drawn")
+    print(f"{len(pages)} pages drawn")
     if failures:
         raise SystemExit("\n\n".join(failures))
 

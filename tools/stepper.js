@@ -1,10 +1,18 @@
-// Steps through a traced run: the source with the current line marked, the frames with their
-// variables, each pointer as an arrow to the first byte it points at, and the output so far.
+// Steps through a traced run: the source with the line that ran last and the line that runs
+// next marked in words, what that line did, the frames with their variables (each record's
+// bytes beside its fields' values, each pointer's address and an arrow to the first byte it
+// points at, what changed marked), and the output so far. #step=N opens step N.
 "use strict";
 
 const trace = JSON.parse(document.getElementById("trace").textContent);
+const steps = trace.steps;
 const svgNamespace = "http://www.w3.org/2000/svg";
-let current = 0;
+let current = -1;
+let sourceFile = null;
+
+function byId(id) {
+  return document.getElementById(id);
+}
 
 function make(tag, className, text) {
   const made = document.createElement(tag);
@@ -17,24 +25,105 @@ function make(tag, className, text) {
   return made;
 }
 
-function showSource(step) {
-  document.getElementById("source-name").textContent = step.file;
-  const source = document.getElementById("source");
-  source.replaceChildren();
-  trace.sources[step.file].forEach((text, index) => {
-    const line = make("span", "line", `${String(index + 1).padStart(3)}  ${text}\n`);
-    line.dataset.line = index + 1;
-    if (index + 1 === step.line) {
-      line.classList.add("current");
-      line.setAttribute("aria-current", "step");
-    }
-    source.append(line);
-  });
-  const marked = source.querySelector(".current");
-  source.scrollTop = marked.offsetTop - source.clientHeight / 3;
+function lineName(file, line, here) {
+  return file === here ? `line ${line}` : `line ${line} of ${file}`;
 }
 
-function showRecord(box, frameIndex, variable) {
+function showControls(step) {
+  const active = document.activeElement;
+  const last = steps.length - 1;
+  byId("position").textContent = `Step ${current + 1} of ${steps.length}`;
+  byId("first").disabled = current === 0;
+  byId("back").disabled = current === 0;
+  byId("next").disabled = current === last;
+  byId("last").disabled = current === last;
+  const slider = byId("slider");
+  slider.value = String(current + 1);
+  slider.setAttribute("aria-valuetext",
+    `Step ${current + 1} of ${steps.length}, line ${step.line} of ${step.file}`);
+  // A button that has just been disabled would drop the focus to the page: it goes to the
+  // button that still leads somewhere.
+  if (active instanceof HTMLButtonElement && active.disabled) {
+    const instead = byId({first: "next", back: "next", next: "back", last: "back"}[active.id]);
+    (instead && !instead.disabled ? instead : slider).focus();
+  }
+}
+
+function markLine(line, word) {
+  line.classList.add(word === "next" ? "current" : "ran");
+  const marker = line.querySelector(".marker");
+  marker.textContent = marker.textContent ? `${marker.textContent}, ${word}` : word;
+  if (word === "next") {
+    line.setAttribute("aria-current", "step");
+  }
+}
+
+function showSource(step) {
+  const source = byId("source");
+  if (sourceFile !== step.file) {
+    sourceFile = step.file;
+    byId("source-name").textContent = step.file;
+    source.setAttribute("aria-label", `Source of ${step.file}`);
+    const list = make("ol", "lines");
+    trace.sources[step.file].forEach((text, index) => {
+      const line = make("li", "line");
+      line.dataset.line = index + 1;
+      line.append(make("span", "marker", ""), make("span", "number", String(index + 1)),
+        make("span", "code", text));
+      list.append(line);
+    });
+    source.replaceChildren(list);
+  }
+  source.querySelectorAll(".line.current, .line.ran").forEach((line) => {
+    line.classList.remove("current", "ran");
+    line.removeAttribute("aria-current");
+    line.querySelector(".marker").textContent = "";
+  });
+  const lineAt = (number) => source.querySelector(`.line[data-line="${number}"]`);
+  const note = byId("ran-note");
+  if (step.ran && step.ran.file === step.file) {
+    markLine(lineAt(step.ran.line), "ran");
+    note.hidden = true;
+  } else {
+    // The line that ran is in another file than the one shown, or nothing has run yet.
+    note.textContent = step.ran ? step.ran_text : "";
+    note.hidden = !step.ran;
+  }
+  const next = lineAt(step.line);
+  markLine(next, "next");
+  // Scroll the pane, and only the pane, to put the line a third of the way down its own box.
+  const top = next.getBoundingClientRect().top - source.getBoundingClientRect().top -
+    source.clientTop + source.scrollTop;
+  source.scrollTop = Math.max(0, top - (source.clientHeight - next.offsetHeight) / 3);
+}
+
+function showStory(step) {
+  const story = byId("story");
+  story.replaceChildren(make("p", "ran-text", step.ran_text));
+  step.change_texts.forEach((text) => story.append(make("p", "change-text", text)));
+  if (step.printed_text) {
+    story.append(make("p", "printed-text", step.printed_text));
+  }
+  story.append(make("p", "next-text", step.next_text));
+}
+
+function showRecord(row, frameIndex, variable, change) {
+  const decoded = make("div", "decoded");
+  if (!variable.known) {
+    decoded.textContent = "not set yet";
+  }
+  variable.decoded.forEach((field, index) => {
+    if (index) {
+      decoded.append(", ");
+    }
+    const shown = make("span", "field-value", field.text);
+    shown.dataset.field = field.name;
+    if (change && change.fields.includes(field.name)) {
+      shown.classList.add("changed");
+    }
+    decoded.append(shown);
+  });
+  row.append(decoded);
   const bytes = make("div", "bytes");
   const fieldAt = new Map(variable.fields.map((field) => [field.offset, field.name]));
   const held = new Set();
@@ -48,6 +137,9 @@ function showRecord(box, frameIndex, variable) {
     cell.dataset.frame = frameIndex;
     cell.dataset.variable = variable.name;
     cell.dataset.offset = offset;
+    if (change && change.bytes.includes(offset)) {
+      cell.classList.add("changed");
+    }
     let label = fieldAt.get(offset);
     if (!label && !held.has(offset) && held.has(offset - 1)) {
       label = "padding";
@@ -57,45 +149,70 @@ function showRecord(box, frameIndex, variable) {
     cell.append(make("span", "char", variable.chars[offset] || ""));
     bytes.append(cell);
   });
-  box.append(bytes);
+  row.append(bytes);
 }
 
 function showFrames(step) {
-  const frames = document.getElementById("frames");
+  const frames = byId("frames");
   frames.replaceChildren();
+  const changes = new Map(step.changes.map((change) => [`${change.frame}:${change.variable}`,
+    change]));
   step.frames.forEach((frame, frameIndex) => {
     const box = make("div", "frame");
     box.dataset.function = frame.function;
-    box.append(make("h3", "", `${frame.function}'s frame, at ${frame.file} line ${frame.line}`));
+    const title = make("h3", "", `${frame.function}'s frame, at ${frame.file} line ${frame.line}`);
+    if (step.begun.includes(frameIndex)) {
+      box.classList.add("new");
+      title.append(" ", make("span", "badge",
+        `new: called by ${lineName(step.ran.file, step.ran.line, step.file)}`));
+    }
+    box.append(title);
     frame.variables.forEach((variable) => {
       const row = make("div", "variable");
       row.dataset.frame = frameIndex;
       row.dataset.name = variable.name;
-      const title = `${variable.name}: ${variable.type}, ${variable.size} bytes at ${variable.address}`;
-      row.append(make("div", "name", title));
+      const change = changes.get(`${frameIndex}:${variable.name}`);
+      const name = make("div", "name",
+        `${variable.name}: ${variable.type}, ${variable.size} bytes at ${variable.address}`);
+      if (change) {
+        row.classList.add("changed");
+        name.append(" ", make("span", "badge",
+          `changed by ${lineName(step.by.file, step.by.line, step.file)}`));
+      }
+      row.append(name);
       if (variable.bytes) {
-        showRecord(row, frameIndex, variable);
-      } else {
-        const value = make("span", "value", variable.value);
+        showRecord(row, frameIndex, variable, change);
+      } else if ("null" in variable) {
+        const value = make("span", "value", variable.known ? variable.pointer : "??");
         if (variable.points_at) {
           value.dataset.pointer = "target";
         } else if (variable.null) {
           value.dataset.pointer = "null";
         }
-        row.append(value);
+        const pointer = make("div", "pointer");
+        pointer.append(value);
+        if (!variable.null) {
+          pointer.append(" ", make("span", "points", variable.value));
+        }
+        row.append(pointer);
+      } else {
+        row.append(make("span", "value", variable.value));
       }
       box.append(row);
     });
     frames.append(box);
   });
-  drawArrows(step);
 }
 
+// Each pointer's arrow, from inside its value's box to the first byte it points at. Drawn last,
+// once everything that moves the layout is in place, and again whenever the frames' box changes.
 function drawArrows(step) {
-  const frames = document.getElementById("frames");
+  const frames = byId("frames");
   frames.querySelector("svg")?.remove();
   const area = frames.getBoundingClientRect();
   const svg = document.createElementNS(svgNamespace, "svg");
+  svg.setAttribute("aria-hidden", "true");
+  svg.setAttribute("focusable", "false");
   svg.setAttribute("width", frames.scrollWidth);
   svg.setAttribute("height", frames.scrollHeight);
   svg.innerHTML =
@@ -113,7 +230,7 @@ function drawArrows(step) {
         `[data-variable="${target.variable}"][data-offset="${target.offset}"] .hex`);
       const start = from.getBoundingClientRect();
       const end = to.getBoundingClientRect();
-      const sx = start.left - area.left;
+      const sx = start.left + Math.min(4, start.width / 2) - area.left;
       const sy = start.top + start.height / 2 - area.top;
       const ex = end.left + Math.min(5, end.width / 2) - area.left;
       const ey = end.top + end.height / 2 - area.top;
@@ -130,54 +247,80 @@ function drawArrows(step) {
   frames.append(svg);
 }
 
-// What a listener is told: the step, the line, and what changed since the step before.
-function announce(step, previous) {
-  const changes = [];
-  const before = new Map();
-  if (previous) {
-    previous.frames.forEach((frame) => {
-      frame.variables.forEach((v) => before.set(`${frame.function}.${v.name}`, v.value));
-    });
-    const had = previous.frames.map((frame) => frame.function);
-    const has = step.frames.map((frame) => frame.function);
-    has.filter((f) => !had.includes(f)).forEach((f) => changes.push(`${f}'s frame begins`));
-    had.filter((f) => !has.includes(f)).forEach((f) => changes.push(`${f}'s frame has ended`));
+function showOutput(step) {
+  const output = byId("output");
+  output.replaceChildren(step.output.slice(0, step.output.length - step.printed.length));
+  if (step.printed) {
+    output.append(make("span", "printed", step.printed));
   }
-  step.frames.forEach((frame) => {
-    frame.variables.forEach((v) => {
-      const key = `${frame.function}.${v.name}`;
-      if (previous && before.has(key) && before.get(key) !== v.value) {
-        changes.push(`${v.name} is now ${v.value}`);
-      }
-    });
-  });
-  const where = `Step ${current + 1} of ${trace.steps.length}: ${step.file} line ${step.line}.`;
-  const said = changes.length ? ` ${changes.join("; ")}.` : "";
-  document.getElementById("announce").textContent = where + said;
 }
 
-function show(index) {
-  const previous = trace.steps[current];
-  current = Math.max(0, Math.min(index, trace.steps.length - 1));
-  const step = trace.steps[current];
-  document.getElementById("position").textContent =
-    `Step ${current + 1} of ${trace.steps.length}`;
-  document.getElementById("back").disabled = current === 0;
-  document.getElementById("next").disabled = current === trace.steps.length - 1;
+// What a listener is told: one step on, what the line that ran did; otherwise where the run
+// stands, and from where the listener came.
+function announce(from) {
+  const step = steps[current];
+  let said = `Step ${current + 1} of ${steps.length}: ${step.file} line ${step.line}. `;
+  if (from < 0) {
+    said += step.moment;
+  } else if (from === current - 1) {
+    said += step.story;
+  } else if (from === current + 1) {
+    said += `Went back one step. ${step.moment}`;
+  } else {
+    said += `Went ${from > current ? "back" : "on"} from step ${from + 1}. ${step.moment}`;
+  }
+  byId("announce").textContent = said;
+}
+
+function go(index) {
+  const to = Math.max(0, Math.min(index, steps.length - 1));
+  if (to === current) {
+    return;
+  }
+  const from = current;
+  current = to;
+  const step = steps[current];
+  showControls(step);
   showSource(step);
+  showStory(step);
   showFrames(step);
-  document.getElementById("output").textContent = step.output;
-  announce(step, previous === step ? null : previous);
+  showOutput(step);
+  drawArrows(step);
+  announce(from);
+  const address = `#step=${current + 1}`;
+  if ((from >= 0 || location.hash) && location.hash !== address) {
+    history.replaceState(null, "", address);
+  }
 }
 
-document.getElementById("back").addEventListener("click", () => show(current - 1));
-document.getElementById("next").addEventListener("click", () => show(current + 1));
+function stepInAddress() {
+  const found = /^#step=(\d+)$/.exec(location.hash);
+  return found ? Number(found[1]) - 1 : 0;
+}
+
+byId("stepper").hidden = false;
+byId("first").addEventListener("click", () => go(0));
+byId("back").addEventListener("click", () => go(current - 1));
+byId("next").addEventListener("click", () => go(current + 1));
+byId("last").addEventListener("click", () => go(steps.length - 1));
+byId("slider").addEventListener("input", (event) => go(Number(event.target.value) - 1));
 document.addEventListener("keydown", (event) => {
-  if (event.key === "ArrowRight") {
-    show(current + 1);
-  } else if (event.key === "ArrowLeft") {
-    show(current - 1);
+  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || event.defaultPrevented) {
+    return;
   }
+  // Whatever uses these keys itself keeps them: the slider, the source pane, a text field.
+  if (event.target instanceof Element &&
+      event.target.closest("input, textarea, select, [contenteditable], #source")) {
+    return;
+  }
+  const moves = {ArrowRight: current + 1, ArrowLeft: current - 1, Home: 0,
+    End: steps.length - 1};
+  if (!(event.key in moves)) {
+    return;
+  }
+  event.preventDefault();
+  go(moves[event.key]);
 });
-window.addEventListener("resize", () => drawArrows(trace.steps[current]));
-show(0);
+window.addEventListener("hashchange", () => go(stepInAddress()));
+new ResizeObserver(() => drawArrows(steps[current])).observe(byId("frames"));
+go(stepInAddress());

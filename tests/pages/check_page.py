@@ -1,37 +1,54 @@
 """Opens a step-through page in headless Chromium and steps through it with the arrow keys,
-checking each step against a fresh trace of the same program: the step number, the current
-line, the frames drawn, each pointer's value or arrow (whose end must lie inside the first byte
-it points at), every byte, character and field-label cell of every record, and the output so
-far. Then it steps back, uses the buttons, and checks that the page scrolls no sideways at a
-phone's width, asked for nothing over the network and logged no error.
+checking each step against a fresh trace of the same program, at 1280 x 900, 1280 x 800,
+1000 x 800 and a phone's 375 px: the step number, the line that runs next and the line that ran
+(each marked in words, the next one inside the source pane's visible box), the frames drawn,
+each pointer's address, words and arrow (which must start inside its value's box and end
+inside the first byte it points at), every byte, character and field-label cell of every
+record, each record's decoded fields, what changed since the step before (marked and said),
+the announcement, and the output so far. In a 1280 x 800 window the source pane, the frames
+and the output must all be in view at every step; on a phone the controls must be in view
+while the frames are. Then it steps back, uses the buttons, the slider and the Home and End
+keys, checks that the focus stays on a usable control at either end, that modified arrows and
+arrows inside the source pane do not step, that #step=N opens step N without adding to the
+history, and that the page scrolls no sideways, asked for nothing over the network and logged
+no error. Once per page, it reads the accessibility tree (the buttons' names, the arrows kept
+out, the marked line in), the page in forced colours, the page printed (one sheet, every line,
+no controls), the page without scripts (every step as text), the index beside it, its
+Content-Security-Policy, and a copy drawn from a trace whose source holds "<!--<script>".
 
-The cells a record must show are worked out here from the trace's own bytes and fields, not by
-the code that drew the page: a byte's two lowercase hex digits where it is known, ?? where it
-is not (a padding byte, or a variable not set yet); under a text field, the character of each
-byte up to and with its terminator (shown as \0, a byte outside printable ASCII as .), and
-nothing elsewhere; and above the bytes, each field's name at its first byte and "padding" at
-the first byte that no field holds.
+Everything the page must show is worked out here from the trace's own bytes, fields and source
+lines, not by the code that drew the page: a byte's two lowercase hex digits where it is known,
+?? where it is not (a padding byte, or a variable not set yet); under a text field, the
+character of each byte up to and with its terminator (shown as \\0, a byte outside printable
+ASCII as .), and nothing elsewhere; above the bytes, each field's name at its first byte and
+"padding" at the first byte that no field holds; and in words, what the line that ran changed.
 
-  check_page.py PAGE TRACE
+  check_page.py PAGE TRACE                the page must pass
+  check_page.py --plant NAME PAGE TRACE   a copy of the page with the fault NAME planted (see
+                                          PLANTS) must fail with the fault's message
 
 Needs Debian's chromium, chromium-driver and python3-selenium. Where they are missing, it says
 "SKIPPED: ..." (the test is then skipped), unless PERSON_REQUIRE_ALL_TESTS is set.
 """
 
+import base64
+import hashlib
 import json
 import os
 import pathlib
+import re
 import shutil
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-import draw_trace  # noqa: E402  (the page's values as the trace gives them)
+import draw_trace  # noqa: E402  (to draw a copy of the page from a changed trace)
 from lesson import skip  # noqa: E402
 
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
 except ImportError:
@@ -44,6 +61,8 @@ if not BROWSER or not DRIVER:
 
 failures = []
 SHOWN_FAILURES = 60  # a fault in every cell of every step is said often enough by then
+SIZES = [(1280, 900), (1280, 800), (1000, 800), (375, 800)]
+BUTTONS = {"first": "First", "back": "Back", "next": "Next", "last": "Last"}
 
 
 def expect(condition, what):
@@ -51,7 +70,7 @@ def expect(condition, what):
         failures.append(what)
 
 
-def start(width, height, profile):
+def start(width, height, profile, scripts=True):
     options = webdriver.ChromeOptions()
     options.binary_location = BROWSER
     for flag in ("--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run",
@@ -68,25 +87,39 @@ def start(width, height, profile):
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": width, "height": height, "deviceScaleFactor": 1,
                             "mobile": width < 600})
+    if not scripts:
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
     return driver
 
 
 STATE = """
+const box = (element) => {
+  if (!element) return null;
+  const r = element.getBoundingClientRect();
+  return {top: r.top, bottom: r.bottom, left: r.left, right: r.right};
+};
+const inside = (x, y, r) => x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 const frames = [...document.querySelectorAll('.frame')].map(f => f.dataset.function);
 const pointers = [...document.querySelectorAll('.value')].map(v => {
   const row = v.closest('.variable');
+  const points = row.querySelector('.points');
   return {frame: +row.dataset.frame, name: row.dataset.name, pointer: v.dataset.pointer || '',
-          text: v.textContent};
+          text: v.textContent, points: points ? points.textContent : null};
 });
 const arrows = [...document.querySelectorAll('path.arrow')].map(p => {
+  const area = p.ownerSVGElement.getBoundingClientRect();
   const end = p.getPointAtLength(p.getTotalLength());
-  const box = p.ownerSVGElement.getBoundingClientRect();
+  const begin = p.getPointAtLength(0);
   const [frame, variable, offset] = p.dataset.to.split(':');
+  const [fromFrame, fromName] = p.dataset.from.split(':');
   const byte = document.querySelector(`.byte[data-frame="${frame}"]` +
-      `[data-variable="${variable}"][data-offset="${offset}"] .hex`).getBoundingClientRect();
-  const x = box.left + end.x, y = box.top + end.y;
+      `[data-variable="${variable}"][data-offset="${offset}"] .hex`);
+  const value = document.querySelector(`.variable[data-frame="${fromFrame}"]` +
+      `[data-name="${fromName}"] .value`);
   return {from: p.dataset.from, to: p.dataset.to,
-          inside: x >= byte.left && x <= byte.right && y >= byte.top && y <= byte.bottom};
+          inside: !!byte && inside(area.left + end.x, area.top + end.y, byte.getBoundingClientRect()),
+          starts: !!value && inside(area.left + begin.x, area.top + begin.y,
+                                    value.getBoundingClientRect())};
 });
 const cells = [...document.querySelectorAll('.byte')].map(c => {
   const part = (name) => {
@@ -94,16 +127,237 @@ const cells = [...document.querySelectorAll('.byte')].map(c => {
     return found ? found.textContent : null;
   };
   return {frame: c.dataset.frame, variable: c.dataset.variable, offset: c.dataset.offset,
-          field: part('field'), hex: part('hex'), char: part('char')};
+          field: part('field'), hex: part('hex'), char: part('char'),
+          changed: c.classList.contains('changed')};
 });
+const variables = [...document.querySelectorAll('.variable')].map(row => {
+  const name = row.querySelector('.name');
+  const badge = name && name.querySelector('.badge');
+  const decoded = row.querySelector('.decoded');
+  return {key: `${row.dataset.frame}:${row.dataset.name}`,
+          title: name ? name.firstChild.textContent : '',
+          changed: row.classList.contains('changed'), badge: badge ? badge.textContent : null,
+          decoded: decoded ? decoded.textContent : null,
+          fields: [...row.querySelectorAll('.field-value.changed')].map(f => f.dataset.field)};
+});
+const source = document.getElementById('source');
 const current = document.querySelector('#source .current');
+const marked = [...document.querySelectorAll('#source .line')]
+  .filter(l => l.querySelector('.marker') && l.querySelector('.marker').textContent)
+  .map(l => ({line: +l.dataset.line, marker: l.querySelector('.marker').textContent,
+              current: l.classList.contains('current'), ran: l.classList.contains('ran')}));
+const paneBox = source.getBoundingClientRect();
+const visible = {top: paneBox.top + source.clientTop,
+                 bottom: paneBox.top + source.clientTop + source.clientHeight,
+                 left: paneBox.left, right: paneBox.right};
+const note = document.getElementById('ran-note');
+const slider = document.getElementById('slider');
+const story = [...document.querySelectorAll('#story p')].map(p => p.textContent);
 return {position: document.getElementById('position').textContent,
         file: document.getElementById('source-name').textContent,
-        line: current ? +current.dataset.line : 0, frames, pointers, arrows, cells,
+        line: current ? +current.dataset.line : 0, frames, pointers, arrows, cells, variables,
+        marked, story, note: note.hidden ? null : note.textContent,
+        currentBox: box(current), paneVisible: visible,
+        sourceCut: source.scrollWidth > source.clientWidth + 1,
         output: document.getElementById('output').textContent,
         announce: document.getElementById('announce').textContent,
+        slider: {value: slider.value, text: slider.getAttribute('aria-valuetext')},
+        hash: location.hash, scrollY: window.scrollY, height: window.innerHeight,
+        panes: {'source pane': box(source), 'frames': box(document.getElementById('frames')),
+                'output pane': box(document.getElementById('output'))},
         sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth};
 """
+
+
+# What the page must say, worked out from the raw trace.
+
+
+def code(trace, file, line):
+    """A source line's code without its indent and its trailing // comment (a // inside a
+    string or character literal is code)."""
+    text = trace["sources"][file][line - 1]
+    found = re.match(r"""((?:[^"'/]|"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|/(?!/))*)//""", text)
+    return (found.group(1) if found else text).strip()
+
+
+def words_for(variable):
+    """A variable's value in words: a record's fields (text quoted), a pointer's target."""
+    if not variable["known"]:
+        return "not set yet"
+    if "fields" in variable:
+        return ", ".join(decoded(field) for field in variable["fields"])
+    if "pointer" in variable:
+        target = variable.get("points_at")
+        if variable["pointer"] == 0:
+            return "null"
+        if target is None:
+            return "points outside these frames"
+        byte = "its first byte" if target["offset"] == 0 else f"byte {target['offset']}"
+        return f"the address of {target['variable']}, {byte}"
+    return variable["value"]
+
+
+def decoded(field):
+    value = f'"{field["value"]}"' if field["text"] else f"{field['value']}"
+    return f"{field['name']}={value}"
+
+
+def series(items):
+    return items[0] if len(items) == 1 else ", ".join(items[:-1]) + " and " + items[-1]
+
+
+def as_said(variable, verb="holds"):
+    name, value = variable["name"], words_for(variable)
+    if value == "not set yet":
+        return f"{name} is not set yet" if verb == "holds" else f"{name} not set yet"
+    if "pointer" in variable and variable["pointer"] == 0:
+        return f"{name} is null" if verb == "holds" else f"{name} {verb} null"
+    if value == "points outside these frames":
+        return f"{name} pointing outside these frames"
+    return f"{name} {verb} {value}"
+
+
+def shown_byte(variable, offset):
+    byte = variable["bytes"][offset]
+    return byte["value"] if variable["known"] and byte["known"] else None
+
+
+def field_state(variable, field):
+    return field["value"] if variable["known"] else None
+
+
+def told(trace, number):
+    """What step number's line did, in the words the page must use: the line that ran, what
+    changed (and which cells), what was printed, the line that runs next, each frame's
+    variables, and the moment as a whole."""
+    steps = trace["steps"]
+    step = steps[number]
+    here = step["file"]
+
+    def name(file, line):
+        return f"line {line}" if file == here else f"line {line} of {file}"
+
+    told = {"bytes": set(), "variables": {}, "fields": {}, "ran": None, "changes": [],
+            "printed": None, "begun": set()}
+    told["next"] = f"Line {step['line']} runs next: {code(trace, here, step['line'])}"
+    frames_said = []
+    for frame in step["frames"]:
+        if frame["variables"]:
+            frames_said.append(f"In {frame['function']}'s frame, "
+                               f"{series([as_said(v) for v in frame['variables']])}.")
+        else:
+            frames_said.append(f"{frame['function']}'s frame holds no variables.")
+    told["state"] = " ".join(frames_said)
+    lines = step["output"].splitlines()
+    so_far = (f'Printed so far: {len(lines)} line{"s" if len(lines) != 1 else ""}, the last '
+              f'"{lines[-1]}".' if lines else "Nothing printed yet.")
+    told["moment"] = f"{told['next']} {told['state']} {so_far}"
+    if number == 0:
+        told["ran"] = "Nothing has run yet."
+        told["story"] = [told["ran"], told["next"]]
+        return told
+    before, after = steps[number - 1], step
+    old, new = before["frames"], after["frames"]
+    ran_at = (before["file"], before["line"])
+    by = ran_at
+    ran = name(*ran_at)
+    ran = ran[0].upper() + ran[1:]
+    if len(new) > len(old):
+        ran += f" ran up to its call of {new[len(old)]['function']}: {code(trace, *ran_at)}"
+    else:
+        ran += f" ran: {code(trace, *ran_at)}"
+    if len(new) < len(old):
+        ran += " Then " + ", and ".join(f"{old[k]['function']} returned to {old[k - 1]['function']}"
+                                         for k in range(len(old) - 1, len(new) - 1, -1))
+        caller = old[len(new) - 1]
+        if (caller["file"], caller["line"]) != (after["file"], after["line"]):
+            by = (caller["file"], caller["line"])
+            ran += f", which finished {name(*by)}: {code(trace, *by)}"
+    told["ran"] = ran
+    told["by"] = f"changed by {name(*by)}"
+    changes = [f"{old[k]['function']}'s frame has ended."
+               for k in range(len(old) - 1, len(new) - 1, -1)]
+    for k in range(len(old), len(new)):
+        told["begun"].add(k)
+        parameters = [v for v in new[k]["variables"] if v["kind"] == "parameter"]
+        if parameters:
+            holding = ("its parameter " if len(parameters) == 1 else "its parameters ") + series(
+                [as_said(v, "holding") for v in parameters])
+        else:
+            holding = "no parameters"
+        changes.append(f"{new[k]['function']}'s frame begins, with {holding}.")
+    items = []
+    for f in range(min(len(old), len(new))):
+        if old[f]["function"] != new[f]["function"]:
+            continue
+        was_by_name = {v["name"]: v for v in old[f]["variables"]}
+        for variable in new[f]["variables"]:
+            was = was_by_name.get(variable["name"])
+            if was is None:
+                continue
+            key = f"{f}:{variable['name']}"
+            if "bytes" in variable:
+                offsets = [o for o in range(variable["size"])
+                           if shown_byte(was, o) != shown_byte(variable, o)]
+                fields = [field["name"] for field, was_field in zip(variable["fields"], was["fields"])
+                          if field_state(variable, field) != field_state(was, was_field)]
+                if not offsets and not fields:
+                    continue
+                told["bytes"].update((str(f), variable["name"], str(o)) for o in offsets)
+                told["fields"][key] = fields
+                why = []
+                if fields:
+                    why.append(("its field " if len(fields) == 1 else "its fields ")
+                               + series(fields) + " changed")
+                if offsets:
+                    runs = []
+                    for o in offsets:
+                        if runs and runs[-1][-1] == o - 1:
+                            runs[-1].append(o)
+                        else:
+                            runs.append([o])
+                    why.append(("byte " if len(offsets) == 1 else "bytes ") + series(
+                        [str(r[0]) if len(r) == 1 else f"{r[0]} to {r[-1]}" for r in runs]))
+                items.append(f"{variable['name']} is now {words_for(variable)} ({', '.join(why)})")
+            elif "pointer" in variable:
+                if (was["known"], was["pointer"]) == (variable["known"], variable["pointer"]):
+                    continue
+                items.append(f"{variable['name']} is now {words_for(variable)}")
+            else:
+                if (was["known"], was["value"]) == (variable["known"], variable["value"]):
+                    continue
+                items.append(f"{variable['name']} is now {words_for(variable)}")
+            told["variables"][key] = told["by"]
+    if items:
+        changes.append(f"Changed by {name(*by)}: " + "; ".join(items) + ".")
+    told["changes"] = changes or ["Nothing in memory changed."]
+    new_output = (after["output"][len(before["output"]):]
+                  if after["output"].startswith(before["output"]) else after["output"])
+    if new_output:
+        told["printed"] = new_output
+        lines = new_output.split("\n")
+        if lines[-1] == "":
+            lines.pop()
+        told["printed_said"] = (f"Printed by {name(*ran_at)}: "
+                                + ", then ".join(f'"{line}"' for line in lines) + ".")
+    told["story"] = ([told["ran"]] + told["changes"]
+                     + ([told["printed_said"]] if new_output else []) + [told["next"]])
+    return told
+
+
+def heard(trace, number, came_from):
+    """The announcement at step number, reached from step came_from (None: on opening)."""
+    step = trace["steps"][number]
+    said = told(trace, number)
+    head = f"Step {number + 1} of {len(trace['steps'])}: {step['file']} line {step['line']}. "
+    if came_from == number - 1:
+        return head + " ".join(said["story"])
+    if came_from is None:
+        return head + said["moment"]
+    if came_from == number + 1:
+        return head + "Went back one step. " + said["moment"]
+    way = "back" if came_from > number else "on"
+    return head + f"Went {way} from step {came_from + 1}. " + said["moment"]
 
 
 def changes(view, number):
@@ -205,11 +459,115 @@ def check_cells(label, step, cells):
                       "where the trace has no byte of a record")
 
 
-def check_step(state, number, step, total, where, view, walked):
+def check_changes(label, trace, number, state):
+    """The cells and values marked as changed are those the trace changed since the step
+    before, each variable with the words of the line that changed it."""
+    said = told(trace, number)
+    marked = {(c["frame"], c["variable"], c["offset"]) for c in state["cells"] if c["changed"]}
+    spell = lambda keys: ", ".join(f"{v} byte {o} (frame {f})" for f, v, o in sorted(keys)) or "none"
+    expect(marked == said["bytes"],
+           f"{label}: marks the bytes {spell(marked)} as changed; the trace changed "
+           f"{spell(said['bytes'])}")
+    shown = {v["key"]: v for v in state["variables"]}
+    changed = {key for key, v in shown.items() if v["changed"]}
+    expect(changed == set(said["variables"]),
+           f"{label}: marks the variables {sorted(changed) or 'none'} as changed; the trace "
+           f"changed {sorted(said['variables']) or 'none'}")
+    for key, words in said["variables"].items():
+        badge = shown.get(key, {}).get("badge")
+        expect(badge == words, f"{label}: {key} is marked {quoted(badge)}, expected \"{words}\"")
+        fields = shown.get(key, {}).get("fields")
+        if key in said["fields"]:
+            expect(fields == said["fields"][key],
+                   f"{label}: {key}'s decoded fields marked as changed are {fields}, expected "
+                   f"{said['fields'][key]}")
+
+
+def check_values(label, step, state):
+    """Each record's fields decoded, each pointer's address (the digits of its target's
+    address) and its words."""
+    shown = {v["key"]: v for v in state["variables"]}
+    drawn = {(p["frame"], p["name"]): p for p in state["pointers"]}
+    address_of = {(f, v["name"]): v["address"]
+                  for f, frame in enumerate(step["frames"]) for v in frame["variables"]}
+    for f, frame in enumerate(step["frames"]):
+        for variable in frame["variables"]:
+            key = f"{f}:{variable['name']}"
+            row = shown.get(key)
+            if row is None:
+                expect(False, f"{label}: {key} is not drawn")
+                continue
+            title = f"{variable['name']}: {variable['type']}, {variable['size']} bytes at " \
+                    f"0x{variable['address']:x}"
+            expect(row["title"].strip() == title,
+                   f"{label}: {key}'s title reads {quoted(row['title'])}, expected \"{title}\"")
+            if "fields" in variable:
+                expect(row["decoded"] == words_for(variable),
+                       f"{label}: {variable['name']}'s decoded value reads {quoted(row['decoded'])},"
+                       f" expected \"{words_for(variable)}\"")
+            elif "pointer" in variable:
+                pointer = drawn.get((f, variable["name"]), {})
+                if not variable["known"]:
+                    number = "??"
+                elif variable["pointer"] == 0:
+                    number = "null"
+                else:
+                    number = f"0x{variable['pointer']:x}"
+                expect(pointer.get("text") == number,
+                       f"{label}: {variable['name']}'s value box reads "
+                       f"{quoted(pointer.get('text'))}, expected \"{number}\"")
+                target = variable.get("points_at")
+                if variable["known"] and variable["pointer"] and target:
+                    aimed = address_of[(target["frame"], target["variable"])] + target["offset"]
+                    expect(variable["pointer"] == aimed and number == f"0x{aimed:x}",
+                           f"{label}: {variable['name']} reads {number}, but "
+                           f"{target['variable']} + {target['offset']} is at 0x{aimed:x}")
+                words = None if variable["known"] and variable["pointer"] == 0 \
+                    else words_for(variable)
+                expect(pointer.get("points") == words,
+                       f"{label}: {variable['name']} says {quoted(pointer.get('points'))}, "
+                       f"expected {quoted(words)}")
+
+
+def check_source(label, trace, number, state):
+    """The line that runs next and the line that ran, each marked in words; the line that runs
+    next inside the pane's visible box; no line cut off at the side."""
+    steps = trace["steps"]
+    step = steps[number]
+    expected = {step["line"]: "next"}
+    note = None
+    if number:
+        before = steps[number - 1]
+        if before["file"] == step["file"]:
+            expected[before["line"]] = ("ran, next" if before["line"] == step["line"] else "ran")
+        else:
+            note = told(trace, number)["ran"]
+    marked = {m["line"]: m["marker"] for m in state["marked"]}
+    expect(marked == expected,
+           f"{label}: the source marks the lines {marked or 'none'}, expected {expected} (the "
+           "line that runs next and the line that ran, in words)")
+    expect(state["note"] == note,
+           f"{label}: the note of the line that ran in another file reads {quoted(state['note'])},"
+           f" expected {quoted(note)}")
+    line, pane = state["currentBox"], state["paneVisible"]
+    expect(line is not None and line["top"] >= pane["top"] - 1 and line["bottom"] <= pane["bottom"] + 1,
+           f"{label}: the line that runs next, line {step['line']}, lies outside the source pane's "
+           f"visible box (the line at {line and round(line['top'])} to "
+           f"{line and round(line['bottom'])} px, the pane shows {round(pane['top'])} to "
+           f"{round(pane['bottom'])} px)")
+    expect(not state["sourceCut"],
+           f"{label}: the source pane scrolls sideways: a line of {step['file']} is cut off")
+
+
+def check_step(state, number, trace, where, came_from, size):
+    steps = trace["steps"]
+    step = steps[number]
+    total = len(steps)
     label = f"{where}, step {number + 1}"
+    said = told(trace, number)
     # Announced changes are those since the step shown before, which the walk forward shows.
-    if walked:
-        for change in changes(view, number):
+    if came_from == number - 1:
+        for change in changes(draw_trace.view(trace), number):
             expect(change in state["announce"],
                    f"{label}: the announcement \"{state['announce']}\" leaves out {change}")
     expect(state["position"] == f"Step {number + 1} of {total}",
@@ -223,10 +581,31 @@ def check_step(state, number, step, total, where, view, walked):
     expect(state["announce"].startswith(f"Step {number + 1} of {total}: {step['file']} line "
                                         f"{step['line']}."),
            f"{label}: announces \"{state['announce']}\"")
+    expected_announcement = heard(trace, number, came_from)
+    expect(state["announce"] == expected_announcement,
+           f"{label}: the announcement is \"{state['announce']}\", expected "
+           f"\"{expected_announcement}\"")
+    expect(state["story"] == said["story"],
+           f"{label}: the page tells the step as {state['story']}, expected {said['story']}")
+    valuetext = f"Step {number + 1} of {total}, line {step['line']} of {step['file']}"
+    expect(state["slider"] == {"value": str(number + 1), "text": valuetext},
+           f"{label}: the slider stands at {state['slider']}, expected {number + 1} and "
+           f"\"{valuetext}\"")
     expect(not state["sideways"], f"{label}: the page scrolls sideways")
     check_cells(label, step, state["cells"])
-    drawn = {(p["frame"], p["name"]): p for p in state["pointers"]}
+    check_changes(label, trace, number, state)
+    check_values(label, step, state)
+    check_source(label, trace, number, state)
+    if size == (1280, 800):
+        expect(state["scrollY"] == 0, f"{label}: the page has scrolled to {state['scrollY']} px")
+        # Each in view by 40 px at least (a few lines), or whole.
+        for pane, rect in state["panes"].items():
+            seen = rect and min(rect["bottom"], state["height"]) - max(rect["top"], 0)
+            expect(rect and seen >= min(40, rect["bottom"] - rect["top"]),
+                   f"{label}: the {pane} is out of view (at {rect and round(rect['top'])} to "
+                   f"{rect and round(rect['bottom'])} px in a window {state['height']} px high)")
     arrows = {a["from"]: a for a in state["arrows"]}
+    drawn = {(p["frame"], p["name"]): p for p in state["pointers"]}
     for f, frame in enumerate(step["frames"]):
         for variable in frame["variables"]:
             if "pointer" not in variable:
@@ -245,37 +624,378 @@ def check_step(state, number, step, total, where, view, walked):
                        f"{label}: {variable['name']} has no arrow to {to} ({arrow})")
                 expect(arrow and arrow["inside"],
                        f"{label}: the arrow of {variable['name']} ends outside byte {to}")
+                expect(arrow and arrow["starts"],
+                       f"{label}: the arrow of {variable['name']} starts outside its pointer's "
+                       "value box")
 
 
-def run(page, trace, width, height):
+def position(driver):
+    return driver.execute_script("return document.getElementById('position').textContent")
+
+
+def active(driver):
+    return driver.execute_script(
+        "const a = document.activeElement;"
+        "return a ? (a.id ? `${a.tagName.toLowerCase()}#${a.id}` : a.tagName.toLowerCase())"
+        " + (a.disabled ? ' (disabled)' : '') : 'nothing';")
+
+
+def check_keys(driver, where, total):
+    """Focus at either end, the keys that step and those that must not, the slider."""
+    buttons = {key: driver.find_elements(By.ID, key) for key in BUTTONS}
+    for key, name in BUTTONS.items():
+        expect(buttons[key], f"{where}: the page has no {name} button")
+    if not all(buttons.values()):
+        return
+    body = driver.find_element(By.TAG_NAME, "body")
+    body.send_keys(Keys.HOME)
+    expect(position(driver) == f"Step 1 of {total}", f"{where}: Home goes to {position(driver)}")
+    body.send_keys(Keys.END)
+    expect(position(driver) == f"Step {total} of {total}",
+           f"{where}: End goes to {position(driver)}")
+    # Next, pressed with the keyboard until the last step: the focus stays on a button in use;
+    # and Back likewise to the first.
+    body.send_keys(Keys.HOME)
+    for button, name, reached in (("next", "Next", total), ("back", "Back", 1)):
+        driver.find_element(By.ID, button).send_keys(Keys.ENTER)
+        for _ in range(total - 2):
+            driver.switch_to.active_element.send_keys(Keys.ENTER)
+        expect(position(driver) == f"Step {reached} of {total}",
+               f"{where}: pressing {name} {total - 1} times reaches \"{position(driver)}\"")
+        focused = active(driver)
+        end = "last" if button == "next" else "first"
+        expect(focused.startswith("button#") and "disabled" not in focused,
+               f"{where}: after the {end} {name}, the focus is on {focused}, not on a button in "
+               "use")
+    # Last and First.
+    driver.find_element(By.ID, "last").click()
+    expect(position(driver) == f"Step {total} of {total}",
+           f"{where}: Last goes to {position(driver)}")
+    driver.find_element(By.ID, "first").click()
+    expect(position(driver) == f"Step 1 of {total}",
+           f"{where}: First goes to {position(driver)}")
+    # An arrow with a modifier is the browser's or the reader's, not the page's.
+    driver.find_element(By.ID, "next").click()
+    for modifier, name in ((Keys.ALT, "Alt"), (Keys.CONTROL, "Ctrl"), (Keys.SHIFT, "Shift"),
+                           (Keys.META, "Meta")):
+        for key, key_name in ((Keys.ARROW_RIGHT, "ArrowRight"), (Keys.ARROW_LEFT, "ArrowLeft")):
+            driver.execute_script("document.activeElement.blur()")
+            ActionChains(driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+            expect(position(driver) == f"Step 2 of {total}",
+                   f"{where}: {name}+{key_name} stepped the run from step 2 to "
+                   f"\"{position(driver)}\"")
+            if position(driver) != f"Step 2 of {total}":
+                driver.execute_script("location.hash = '#step=2'")
+    # The source pane keeps its keys to scroll with, and can be reached with Tab.
+    pane = driver.find_element(By.ID, "source")
+    expect(pane.get_attribute("tabindex") == "0",
+           f"{where}: the source pane is not focusable (tabindex {pane.get_attribute('tabindex')})")
+    expect(bool(pane.get_attribute("aria-label")), f"{where}: the source pane has no name")
+    driver.execute_script("document.getElementById('source').focus()")
+    for key, key_name in ((Keys.ARROW_RIGHT, "ArrowRight"), (Keys.ARROW_LEFT, "ArrowLeft"),
+                          (Keys.END, "End"), (Keys.HOME, "Home")):
+        driver.switch_to.active_element.send_keys(key)
+        expect(position(driver) == f"Step 2 of {total}",
+               f"{where}: {key_name} in the source pane stepped the run to \"{position(driver)}\"")
+        if position(driver) != f"Step 2 of {total}":
+            driver.execute_script("location.hash = '#step=2'")
+    # The slider moves one step per arrow key.
+    slider = driver.find_element(By.ID, "slider")
+    slider.send_keys(Keys.ARROW_RIGHT)
+    expect(position(driver) == f"Step 3 of {total}",
+           f"{where}: ArrowRight on the slider at step 2 goes to \"{position(driver)}\"")
+    expect(active(driver) == "input#slider",
+           f"{where}: after ArrowRight on the slider, the focus is on {active(driver)}")
+
+
+def check_address(driver, url, where, total):
+    """#step=N opens step N; stepping keeps the address in step and adds no history."""
+    number = min(9, total)
+    # A tab of its own, whose history holds nothing yet (a tab keeps at most 50 entries).
+    first_tab = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    driver.get(f"{url}#step={number}")
+    expect(position(driver) == f"Step {number} of {total}",
+           f"{where}: #step={number} opens \"{position(driver)}\"")
+    length = driver.execute_script("return history.length")
+    body = driver.find_element(By.TAG_NAME, "body")
+    body.send_keys(Keys.ARROW_LEFT)
+    body.send_keys(Keys.ARROW_LEFT)
+    body.send_keys(Keys.ARROW_RIGHT)
+    hash_now = driver.execute_script("return location.hash")
+    expect(hash_now == f"#step={number - 1}",
+           f"{where}: at step {number - 1} the address ends in \"{hash_now}\"")
+    grown = driver.execute_script("return history.length") - length
+    expect(grown == 0, f"{where}: three steps added {grown} history entries")
+    driver.close()
+    driver.switch_to.window(first_tab)
+
+
+def accessibility_node(driver, selector):
+    root = driver.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
+    node = driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": selector})
+    if not node.get("nodeId"):
+        return None
+    tree = driver.execute_cdp_cmd("Accessibility.getPartialAXTree",
+                                  {"nodeId": node["nodeId"], "fetchRelatives": False})
+    return tree["nodes"][0] if tree["nodes"] else None
+
+
+def check_accessibility_tree(driver, where):
+    """What a screen reader gets: plain button names, no arrows, the marked line as a list
+    item that says "next"."""
+    for key, name in BUTTONS.items():
+        node = accessibility_node(driver, f"#{key}")
+        got = node and node.get("name", {}).get("value")
+        expect(got == name, f"{where}: the {name} button is named {quoted(got)}, not \"{name}\"")
+    node = accessibility_node(driver, "#frames svg")
+    expect(node is None or node.get("ignored"),
+           f"{where}: the arrows' SVG is in the accessibility tree "
+           f"(as {node and node.get('role', {}).get('value')}); its relations are in words")
+    node = accessibility_node(driver, "#source .current")
+    role = node and node.get("role", {}).get("value")
+    expect(node is not None and not node.get("ignored") and role == "listitem",
+           f"{where}: the line that runs next is in the accessibility tree as {role} "
+           f"(ignored: {node and node.get('ignored')}), not as a list item")
+
+
+def check_forced_colours(driver, where):
+    driver.execute_script("location.hash = '#step=2'")
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                           {"features": [{"name": "forced-colors", "value": "active"}]})
+    try:
+        looks = driver.execute_script("""
+            // The colour a line is seen on: its own background, or the first one behind it.
+            const seen = (element) => {
+              for (let e = element; e; e = e.parentElement) {
+                const colour = getComputedStyle(e).backgroundColor;
+                if (!/^rgba\\(.*, 0\\)$/.test(colour) && colour !== 'transparent') return colour;
+              }
+              return 'the canvas';
+            };
+            const current = document.querySelector('#source .current');
+            const plain = document.querySelector('#source .line:not(.current):not(.ran)');
+            const changed = document.querySelector('.byte.changed .hex');
+            const style = changed && getComputedStyle(changed);
+            return {forced: matchMedia('(forced-colors: active)').matches,
+                    current: current && seen(current), plain: plain && seen(plain),
+                    changed: style && [style.outlineStyle, style.textDecorationLine]};""")
+    finally:
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+    expect(looks["forced"], f"{where}: forced colours could not be emulated")
+    expect(looks["current"] != looks["plain"],
+           f"{where}: in forced colours the line that runs next has the background "
+           f"{looks['current']}, as every other line has")
+    expect(looks["changed"] is not None,
+           f"{where}: no changed byte to look at in forced colours (the check stands at step 2)")
+    if looks["changed"] is not None:
+        expect(looks["changed"][0] != "none" and "underline" in looks["changed"][1],
+               f"{where}: in forced colours a changed byte is drawn with outline and decoration "
+               f"{looks['changed']}, not outlined and underlined")
+
+
+def pages_in(pdf):
+    return len(re.findall(rb"/Type\s*/Page(?![a-zA-Z])", pdf))
+
+
+def check_print(driver, where, total):
+    """Printed, each step is one sheet (A4 and US Letter) with every source line and no
+    controls."""
+    body = driver.find_element(By.TAG_NAME, "body")
+    body.send_keys(Keys.HOME)
+    for number in range(total):
+        if number:
+            body.send_keys(Keys.ARROW_RIGHT)
+        label = f"{where}, printed, step {number + 1}"
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        try:
+            looks = driver.execute_script("""
+                const source = document.getElementById('source');
+                const controls = [...document.querySelectorAll('nav, button, input')]
+                  .filter(c => c.getClientRects().length).map(c => c.id || c.tagName);
+                return {controls, clipped: source.scrollHeight > source.clientHeight + 1 ||
+                                           source.scrollWidth > source.clientWidth + 1};""")
+        finally:
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        expect(not looks["controls"], f"{label}: prints its controls {looks['controls']}")
+        expect(not looks["clipped"], f"{label}: the source pane clips some of its lines")
+        for paper, (width, height) in (("A4", (8.27, 11.69)), ("Letter", (8.5, 11))):
+            pdf = base64.b64decode(driver.execute_cdp_cmd(
+                "Page.printToPDF", {"paperWidth": width, "paperHeight": height})["data"])
+            sheets = pages_in(pdf)
+            expect(sheets == 1, f"{label}: on {paper} paper it takes {sheets} pages, not one")
+
+
+def settled(driver):
+    """Waits for two frames to be drawn: what follows a change of layout has run by then."""
+    driver.execute_async_script(
+        "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));")
+
+
+def check_relayout(driver, trace, where):
+    """The arrows follow a change of layout made after the step was drawn: the window made
+    narrower at a step with an arrow, then wide again."""
+    with_arrow = [number for number, step in enumerate(trace["steps"])
+                  if any(v.get("points_at") for f in step["frames"] for v in f["variables"])]
+    if not with_arrow:
+        return
+    number = with_arrow[0]
+    driver.execute_script(f"location.hash = '#step={number + 1}'")
+    for width, height in ((1000, 800), (1280, 900)):
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1,
+                                "mobile": False})
+        settled(driver)
+        state = driver.execute_script(STATE)
+        label = f"{where}, step {number + 1}, the window then made {width} x {height}"
+        for arrow in state["arrows"]:
+            name = arrow["from"].split(":")[1]
+            expect(arrow["starts"], f"{label}: the arrow of {name} starts outside its pointer's "
+                                    "value box")
+            expect(arrow["inside"], f"{label}: the arrow of {name} ends outside byte "
+                                    f"{arrow['to']}")
+
+
+def check_page_once(driver, page, trace, where):
+    """Checks made once per page at 1280 x 900."""
+    check_relayout(driver, trace, where)
+    check_accessibility_tree(driver, where)
+    check_forced_colours(driver, where)
+    check_print(driver, where, len(trace["steps"]))
+    text = pathlib.Path(page).read_text(encoding="utf-8")
+    found = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)"', text)
+    policy = found.group(1) if found else ""
+    for rule in ("default-src 'none'", "base-uri 'none'", "form-action 'none'"):
+        expect(rule in policy,
+               f"{where}: the page's Content-Security-Policy \"{policy}\" lacks {rule}")
+
+
+def check_without_scripts(page, trace):
+    """Without scripts: no controls, and every step as text, in order."""
+    where = f"{pathlib.Path(page).name} without scripts"
+    profile = tempfile.mkdtemp()
+    driver = start(1280, 900, profile, scripts=False)
+    try:
+        driver.get(pathlib.Path(page).resolve().as_uri())
+        looks = driver.execute_script("""
+            const shown = (e) => !!e && e.getClientRects().length > 0;
+            return {controls: [...document.querySelectorAll('button, input, #frames, #source')]
+                      .filter(shown).map(c => c.id || c.tagName),
+                    steps: [...document.querySelectorAll('#every-step li')].filter(shown).map(li =>
+                      ({title: li.querySelector('h3')?.textContent,
+                        story: li.querySelector('.story')?.textContent,
+                        state: li.querySelector('.state')?.textContent,
+                        output: li.querySelector('.output')?.textContent}))};""")
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+    expect(not looks["controls"], f"{where}: the controls and empty boxes show: "
+                                  f"{looks['controls']}")
+    steps = trace["steps"]
+    expect(len(looks["steps"]) == len(steps),
+           f"{where}: the page shows {len(looks['steps'])} steps as text, not {len(steps)}")
+    for number, (shown, step) in enumerate(zip(looks["steps"], steps)):
+        label = f"{where}, step {number + 1}"
+        said = told(trace, number)
+        expected = {"title": f"Step {number + 1} of {len(steps)}: {step['file']} line "
+                             f"{step['line']}",
+                    "story": " ".join(said["story"]), "state": said["state"],
+                    "output": step["output"] or "Nothing printed yet."}
+        for piece, text in expected.items():
+            expect(shown[piece] == text,
+                   f"{label}: its {piece} reads {quoted(shown[piece])}, expected \"{text}\"")
+
+
+def check_index(page, url_of):
+    """The index beside the page links to it, and is as self-contained as the page."""
+    index = pathlib.Path(page).resolve().parent / "index.html"
+    where = f"{index.parent.name}/index.html"
+    if not index.exists():
+        expect(False, f"{where} is missing: nothing links the step-through pages")
+        return
+    text = index.read_text(encoding="utf-8")
+    expect(f'href="{pathlib.Path(page).name}"' in text,
+           f"{where} has no link to {pathlib.Path(page).name}")
+    found = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)"', text)
+    policy = found.group(1) if found else ""
+    for rule in ("default-src 'none'", "base-uri 'none'", "form-action 'none'"):
+        expect(rule in policy, f"{where}: its Content-Security-Policy \"{policy}\" lacks {rule}")
+    url_of(index)
+
+
+def check_hostile_source(trace, plant):
+    """A copy drawn from a trace whose source holds "<!--<script>" must still step."""
+    changed = json.loads(json.dumps(trace))
+    file = changed["steps"][0]["file"]
+    changed["sources"][file][0] += " // <!--<script>"
+    folder = tempfile.mkdtemp()
+    try:
+        path = os.path.join(folder, "hostile.html")
+        text = draw_trace.page(changed)
+        if plant:
+            text = plant.edit_hostile(text)
+        pathlib.Path(path).write_text(text, encoding="utf-8")
+        profile = tempfile.mkdtemp()
+        driver = start(1280, 900, profile)
+        try:
+            driver.get(pathlib.Path(path).as_uri())
+            driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ARROW_RIGHT)
+            looks = driver.execute_script("""
+                const line = document.querySelector('#source .line[data-line="1"] .code');
+                return {position: document.getElementById('position')?.textContent,
+                        line: line ? line.textContent : null};""")
+        finally:
+            driver.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    total = len(trace["steps"])
+    expect(looks["position"] == f"Step 2 of {total}" and looks["line"] ==
+           changed["sources"][file][0],
+           f"a page whose source holds <!--<script> does not step: after ArrowRight it shows "
+           f"{quoted(looks['position'])}, and line 1 reads {quoted(looks['line'])}")
+
+
+def run(page, trace, width, height, once):
     profile = tempfile.mkdtemp()
     driver = start(width, height, profile)
-    where = f"{pathlib.Path(page).name} at {width} px"
+    where = f"{pathlib.Path(page).name} at {width} x {height}"
+    urls = []
     try:
         url = pathlib.Path(page).resolve().as_uri()
+        urls.append(url)
         driver.get(url)
         shown_width = driver.execute_script("return window.innerWidth")
         expect(shown_width == width, f"{where}: the page is {shown_width} px wide")
         steps = trace["steps"]
-        view = draw_trace.view(trace)
         body = driver.find_element(By.TAG_NAME, "body")
 
-        def check(number, walked=False):
-            check_step(driver.execute_script(STATE), number, steps[number], len(steps), where,
-                       view, walked)
+        def check(number, came_from):
+            state = driver.execute_script(STATE)
+            check_step(state, number, trace, where, came_from, (width, height))
+            if width < 600:
+                check_phone(driver, f"{where}, step {number + 1}")
 
-        for number in range(len(steps)):
-            if number:
-                body.send_keys(Keys.ARROW_RIGHT)
-            check(number, walked=True)
+        check(0, None)
+        for number in range(1, len(steps)):
+            body.send_keys(Keys.ARROW_RIGHT)
+            check(number, number - 1)
         body.send_keys(Keys.ARROW_RIGHT)  # past the last step: stays there
-        check(len(steps) - 1)
+        check(len(steps) - 1, len(steps) - 2)
         body.send_keys(Keys.ARROW_LEFT)
-        check(len(steps) - 2)
+        check(len(steps) - 2, len(steps) - 1)
         driver.find_element(By.ID, "back").click()
-        check(len(steps) - 3)
+        check(len(steps) - 3, len(steps) - 2)
         driver.find_element(By.ID, "next").click()
-        check(len(steps) - 2)
+        check(len(steps) - 2, len(steps) - 3)
+        body.send_keys(Keys.HOME)
+        check(0, len(steps) - 2)
+        check_keys(driver, where, len(steps))
+        check_address(driver, url, where, len(steps))
+        if once:
+            check_page_once(driver, page, trace, where)
+            check_index(page, lambda index: (urls.append(index.as_uri()),
+                                             driver.get(index.as_uri())))
 
         for entry in driver.get_log("browser"):
             if entry["level"] in ("SEVERE", "WARNING"):
@@ -285,24 +1005,230 @@ def run(page, trace, width, height):
             # Only the page's own requests: the browser's other tabs make theirs.
             params = message.get("params", {})
             if (message["method"] == "Network.requestWillBeSent"
-                    and params.get("documentURL") == url):
-                asked = params["request"]["url"]
-                expect(asked == url, f"{where}: the page asked for {asked}")
+                    and params.get("documentURL", "").split("#")[0] in urls):
+                asked = params["request"]["url"].split("#")[0]
+                expect(asked in urls, f"{where}: the page asked for {asked}")
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def check_phone(driver, label):
+    """With the frames scrolled into view, the controls are in view too, and usable."""
+    looks = driver.execute_script("""
+        document.getElementById('memory').scrollIntoView();
+        const next = document.getElementById('next').getBoundingClientRect();
+        const frames = document.getElementById('frames').getBoundingClientRect();
+        const x = next.left + next.width / 2, y = next.top + next.height / 2;
+        const hit = document.elementFromPoint(x, y);
+        const result = {next: [next.top, next.bottom], frames: [frames.top, frames.bottom],
+                        height: innerHeight,
+                        usable: !!hit && hit.closest('#next') !== null};
+        window.scrollTo(0, 0);
+        return result;""")
+    expect(looks["usable"] and looks["next"][0] >= 0 and looks["next"][1] <= looks["height"],
+           f"{label}: with the frames in view (at {round(looks['frames'][0])} px), the Next "
+           f"button is out of view or covered (at {round(looks['next'][0])} to "
+           f"{round(looks['next'][1])} px in a window {looks['height']} px high)")
+
+
+# Planted faults: each a change to a copy of the page (or of what stands beside it), which the
+# check must catch with the message given. The page's script and style are re-hashed into its
+# Content-Security-Policy after the change, so that it runs as changed.
+
+
+class Plant:
+    """A fault planted in a copy of PROGRAM's page, the stage of the check that must catch it
+    (a window size, "once": the checks made once per page, "noscript", "hostile": the copy
+    drawn from a source that holds <!--<script>), and the words its failure must hold."""
+
+    def __init__(self, name, program, stage, message, edits=(), drop_index=False, hostile=None):
+        self.name, self.program, self.stage, self.message = name, program, stage, message
+        self.edits, self.drop_index, self.hostile = edits, drop_index, hostile
+
+    def edit(self, text):
+        for old, new in self.edits:
+            count = text.count(old)
+            if count != 1:
+                raise SystemExit(f"the planted fault {self.name} finds {old!r} {count} times in "
+                                 "the page, not once: the page has changed, and so must the fault")
+            text = text.replace(old, new)
+        return rehash(text)
+
+    def edit_hostile(self, text):
+        return rehash(self.hostile(text)) if self.hostile else text
+
+
+def rehash(text):
+    def digest(body):
+        return base64.b64encode(hashlib.sha256(body.encode("utf-8")).digest()).decode("ascii")
+
+    script = re.findall(r"<script>(.*?)</script>", text, re.S)
+    style = re.findall(r"<style>(.*?)</style>", text, re.S)
+    if script:
+        text = re.sub(r"script-src 'sha256-[^']*'", f"script-src 'sha256-{digest(script[-1])}'",
+                      text, count=1)
+    if style:
+        text = re.sub(r"style-src 'sha256-[^']*'", f"style-src 'sha256-{digest(style[0])}'",
+                      text, count=1)
+    return text
+
+
+def unescaped_json(text):
+    """The page as a generator that escapes only </ would have drawn it."""
+    start = text.index('<script type="application/json" id="trace">')
+    end = text.index("</script>", start)
+    data = text[start:end].replace("\\u003c", "<").replace("\\u003e", ">").replace("\\u0026", "&")
+    return text[:start] + data.replace("</", "<\\/") + text[end:]
+
+
+PLANTS = {plant.name: plant for plant in [
+    Plant("scroll_from_body", "by_value_demo", "1280x800",
+          "lies outside the source pane's visible box",
+          [("const top = next.getBoundingClientRect().top - source.getBoundingClientRect().top -\n"
+            "    source.clientTop + source.scrollTop;\n"
+            "  source.scrollTop = Math.max(0, top - (source.clientHeight - next.offsetHeight) / 3);",
+            "const marked = next;\n"
+            "  source.scrollTop = marked.offsetTop - source.clientHeight / 3;")]),
+    Plant("arrows_before_output", "person_demo", "once",
+          "starts outside its pointer's value box",
+          [("  drawArrows(step);\n  announce(from);", "  announce(from);"),
+           ("  showOutput(step);\n", "  drawArrows(step);\n  showOutput(step);\n"),
+           ("new ResizeObserver(() => drawArrows(steps[current])).observe(byId(\"frames\"));\n",
+            "")]),
+    Plant("focus_to_body", "person_demo", "1280x900", "after the last Next, the focus is on body",
+          [("  if (active instanceof HTMLButtonElement && active.disabled) {",
+            "  if (false) {")]),
+    Plant("modifier_arrows", "person_demo", "1280x900", "Alt+ArrowRight stepped the run",
+          [("if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || "
+            "event.defaultPrevented) {", "if (event.defaultPrevented) {")]),
+    Plant("source_pane_arrows", "person_demo", "1280x900", "ArrowRight in the source pane stepped the run",
+          [('"input, textarea, select, [contenteditable], #source"',
+            '"input, textarea, select, [contenteditable]"')]),
+    Plant("source_pane_unfocusable", "person_demo", "1280x900", "the source pane is not focusable",
+          [('<div id="source" role="region" tabindex="0"', '<div id="source" role="region"')]),
+    Plant("json_escaped_as_before", "person_demo", "hostile",
+          "a page whose source holds <!--<script> does not step", hostile=unescaped_json),
+    Plant("csp_without_base_uri", "person_demo", "once", "lacks base-uri 'none'",
+          [("; base-uri 'none'; form-action 'none'\">", "\">")]),
+    Plant("arrows_not_hidden", "person_demo", "once", "the arrows' SVG is in the accessibility tree",
+          [('  svg.setAttribute("aria-hidden", "true");\n', "")]),
+    Plant("lines_as_spans", "person_demo", "once",
+          "the line that runs next is in the accessibility tree as",
+          [('const list = make("ol", "lines");', 'const list = make("div", "lines");'),
+           ('const line = make("li", "line");', 'const line = make("span", "line");')]),
+    Plant("arrow_symbols_in_buttons", "person_demo", "once",
+          "the Next button is named \"Next →\", not \"Next\"",
+          [('id="next">Next</button>', 'id="next">Next &rarr;</button>')]),
+    Plant("announce_changes_only", "person_demo", "1280x900", "the announcement is",
+          [("    said += step.story;", '    said += step.change_texts.join(" ");')]),
+    Plant("announce_back_as_forward", "person_demo", "1280x900",
+          "step 15: the announcement is",
+          [("said += `Went back one step. ${step.moment}`;", "said += step.story;")]),
+    Plant("announce_without_output", "person_demo", "1280x900", "step 4: the announcement is",
+          [("    said += step.story;", '    said += step.story.replace(step.printed_text, "");')]),
+    Plant("controls_without_script", "person_demo", "noscript", "without scripts: the controls",
+          [('<div id="stepper" hidden>', '<div id="stepper">')]),
+    Plant("no_steps_without_script", "person_demo", "noscript",
+          "without scripts: the page shows 0 steps as text",
+          [('<section id="every-step"', '<section id="no-steps"')]),
+    Plant("printed_with_controls", "person_demo", "once", "prints its controls",
+          [("  nav, #frames svg, .keys { display: none !important; }\n", "")]),
+    Plant("printed_on_two_pages", "by_value_demo", "once", "pages, not one",
+          [("  body { max-width: none; padding: 0; font-size: 9pt; }",
+            "  body { max-width: none; padding: 0; font-size: 14pt; }"),
+           ("  #source { max-height: none; overflow: visible; font-size: 7pt; }",
+            "  #source { max-height: none; overflow: visible; font-size: 12pt; }")]),
+    Plant("forced_colours_lose_the_line", "person_demo", "once",
+          "in forced colours the line that runs next has the background",
+          [("  .line.current { forced-color-adjust: none; background: Highlight; "
+            "color: HighlightText; }\n", "")]),
+    Plant("no_index", "person_demo", "once", "index.html is missing", drop_index=True),
+    Plant("lines_unlabelled", "person_demo", "1280x900", "the source marks the lines",
+          [("marker.textContent = marker.textContent ? `${marker.textContent}, ${word}` : word;",
+            "")]),
+    Plant("changes_unmarked", "person_demo", "1280x900", "as changed; the trace changed",
+          [('      cell.classList.add("changed");\n', "")]),
+    Plant("values_not_decoded", "person_demo", "1280x900", "'s decoded value reads",
+          [('const shown = make("span", "field-value", field.text);',
+            'const shown = make("span", "field-value", "");')]),
+    Plant("pointer_without_address", "person_demo", "1280x900", "p's value box reads",
+          [('make("span", "value", variable.known ? variable.pointer : "??")',
+            'make("span", "value", variable.known ? variable.value : "??")')]),
+    Plant("lines_cut", "person_demo", "1280x900", "the source pane scrolls sideways",
+          [(".line .code { white-space: pre-wrap; overflow-wrap: anywhere; }",
+            ".line .code { white-space: pre; }")]),
+    Plant("output_below_the_fold", "by_value_demo", "1280x800", "the output pane is out of view",
+          [("#source { max-height: max(11rem, calc(100vh - 27rem));",
+            "#source { max-height: none;")]),
+    Plant("phone_controls_scroll_away", "person_demo", "375x800", "the Next button is out of view",
+          [("nav { position: sticky;", "nav { position: static;")]),
+    Plant("address_ignored", "person_demo", "1280x900", "#step=9 opens \"Step 1 of",
+          [("go(stepInAddress());\n", "go(0);\n")]),
+    Plant("history_grows", "person_demo", "1280x900", "history entries",
+          [("history.replaceState(", "history.pushState(")]),
+    Plant("no_last_button", "person_demo", "1280x900", "the page has no Last button",
+          [('<button type="button" id="last">Last</button>', ""),
+           ('byId("last").disabled = current === last;', ""),
+           ('byId("last").addEventListener("click", () => go(steps.length - 1));', "")]),
+]}
+
+
+STAGES = [f"{width}x{height}" for width, height in SIZES] + ["once", "noscript", "hostile"]
+
+
+def check(page, trace, stages=STAGES, plant=None):
+    for number, (width, height) in enumerate(SIZES):
+        once = number == 0 and "once" in stages
+        if once or f"{width}x{height}" in stages:
+            run(page, trace, width, height, once)
+    if "noscript" in stages:
+        check_without_scripts(page, trace)
+    if "hostile" in stages:
+        check_hostile_source(trace, plant)
+
+
+def planted(name, page, trace):
+    """Checks a copy of the page with the fault planted: it must fail with the fault's
+    message."""
+    plant = PLANTS.get(name)
+    if plant is None:
+        raise SystemExit(f"no planted fault {name}: the faults are {', '.join(PLANTS)}")
+    folder = tempfile.mkdtemp()
+    try:
+        copy = os.path.join(folder, os.path.basename(page))
+        text = pathlib.Path(page).read_text(encoding="utf-8")
+        pathlib.Path(copy).write_text(plant.edit(text), encoding="utf-8")
+        index = os.path.join(os.path.dirname(page), "index.html")
+        if os.path.exists(index) and not plant.drop_index:
+            shutil.copy(index, folder)
+        check(copy, trace, [plant.stage], plant)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    seen = [failure for failure in failures if plant.message in failure]
+    if not seen:
+        said = "\n".join(failures[:10]) or "(nothing)"
+        raise SystemExit(f"the planted fault {name} went unseen: no failure says "
+                         f"\"{plant.message}\"; the check said:\n{said}")
+    print(f"saw the planted fault {name}: {seen[0]}")
+
+
 def main():
-    if len(sys.argv) != 3:
+    arguments = sys.argv[1:]
+    plant = None
+    if len(arguments) == 4 and arguments[0] == "--plant":
+        plant, arguments = arguments[1], arguments[2:]
+    if len(arguments) != 2:
         raise SystemExit(__doc__)
-    page, trace_path = sys.argv[1], sys.argv[2]
+    page, trace_path = arguments
     if not os.path.exists(trace_path):
         skip(f"no trace was made: {trace_path}")
     with open(trace_path, encoding="utf-8") as trace_file:
         trace = json.load(trace_file)
-    run(page, trace, 1280, 900)
-    run(page, trace, 375, 800)
+    if plant:
+        planted(plant, page, trace)
+        return
+    check(page, trace)
     if failures:
         shown = failures[:SHOWN_FAILURES]
         if len(failures) > len(shown):
