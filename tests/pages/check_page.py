@@ -117,7 +117,8 @@ const arrows = [...document.querySelectorAll('path.arrow')].map(p => {
   const value = document.querySelector(`.variable[data-frame="${fromFrame}"]` +
       `[data-name="${fromName}"] .value`);
   return {from: p.dataset.from, to: p.dataset.to,
-          inside: !!byte && inside(area.left + end.x, area.top + end.y, byte.getBoundingClientRect()),
+          inside: !!byte && inside(area.left + end.x, area.top + end.y,
+                                   byte.getBoundingClientRect()),
           starts: !!value && inside(area.left + begin.x, area.top + begin.y,
                                     value.getBoundingClientRect())};
 });
@@ -299,7 +300,8 @@ def told(trace, number):
             if "bytes" in variable:
                 offsets = [o for o in range(variable["size"])
                            if shown_byte(was, o) != shown_byte(variable, o)]
-                fields = [field["name"] for field, was_field in zip(variable["fields"], was["fields"])
+                fields = [field["name"]
+                          for field, was_field in zip(variable["fields"], was["fields"])
                           if field_state(variable, field) != field_state(was, was_field)]
                 if not offsets and not fields:
                     continue
@@ -464,7 +466,10 @@ def check_changes(label, trace, number, state):
     before, each variable with the words of the line that changed it."""
     said = told(trace, number)
     marked = {(c["frame"], c["variable"], c["offset"]) for c in state["cells"] if c["changed"]}
-    spell = lambda keys: ", ".join(f"{v} byte {o} (frame {f})" for f, v, o in sorted(keys)) or "none"
+
+    def spell(keys):
+        return ", ".join(f"{v} byte {o} (frame {f})" for f, v, o in sorted(keys)) or "none"
+
     expect(marked == said["bytes"],
            f"{label}: marks the bytes {spell(marked)} as changed; the trace changed "
            f"{spell(said['bytes'])}")
@@ -503,8 +508,8 @@ def check_values(label, step, state):
                    f"{label}: {key}'s title reads {quoted(row['title'])}, expected \"{title}\"")
             if "fields" in variable:
                 expect(row["decoded"] == words_for(variable),
-                       f"{label}: {variable['name']}'s decoded value reads {quoted(row['decoded'])},"
-                       f" expected \"{words_for(variable)}\"")
+                       f"{label}: {variable['name']}'s decoded value reads "
+                       f"{quoted(row['decoded'])}, expected \"{words_for(variable)}\"")
             elif "pointer" in variable:
                 pointer = drawn.get((f, variable["name"]), {})
                 if not variable["known"]:
@@ -550,7 +555,8 @@ def check_source(label, trace, number, state):
            f"{label}: the note of the line that ran in another file reads {quoted(state['note'])},"
            f" expected {quoted(note)}")
     line, pane = state["currentBox"], state["paneVisible"]
-    expect(line is not None and line["top"] >= pane["top"] - 1 and line["bottom"] <= pane["bottom"] + 1,
+    expect(line is not None and line["top"] >= pane["top"] - 1
+           and line["bottom"] <= pane["bottom"] + 1,
            f"{label}: the line that runs next, line {step['line']}, lies outside the source pane's "
            f"visible box (the line at {line and round(line['top'])} to "
            f"{line and round(line['bottom'])} px, the pane shows {round(pane['top'])} to "
@@ -1087,7 +1093,8 @@ PLANTS = {plant.name: plant for plant in [
           "lies outside the source pane's visible box",
           [("const top = next.getBoundingClientRect().top - source.getBoundingClientRect().top -\n"
             "    source.clientTop + source.scrollTop;\n"
-            "  source.scrollTop = Math.max(0, top - (source.clientHeight - next.offsetHeight) / 3);",
+            "  source.scrollTop = Math.max(0, top - (source.clientHeight - next.offsetHeight) / "
+            "3);",
             "const marked = next;\n"
             "  source.scrollTop = marked.offsetTop - source.clientHeight / 3;")]),
     Plant("arrows_before_output", "person_demo", "once",
@@ -1102,7 +1109,8 @@ PLANTS = {plant.name: plant for plant in [
     Plant("modifier_arrows", "person_demo", "1280x900", "Alt+ArrowRight stepped the run",
           [("if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || "
             "event.defaultPrevented) {", "if (event.defaultPrevented) {")]),
-    Plant("source_pane_arrows", "person_demo", "1280x900", "ArrowRight in the source pane stepped the run",
+    Plant("source_pane_arrows", "person_demo", "1280x900",
+          "ArrowRight in the source pane stepped the run",
           [('"input, textarea, select, [contenteditable], #source"',
             '"input, textarea, select, [contenteditable]"')]),
     Plant("source_pane_unfocusable", "person_demo", "1280x900", "the source pane is not focusable",
@@ -1111,7 +1119,8 @@ PLANTS = {plant.name: plant for plant in [
           "a page whose source holds <!--<script> does not step", hostile=unescaped_json),
     Plant("csp_without_base_uri", "person_demo", "once", "lacks base-uri 'none'",
           [("; base-uri 'none'; form-action 'none'\">", "\">")]),
-    Plant("arrows_not_hidden", "person_demo", "once", "the arrows' SVG is in the accessibility tree",
+    Plant("arrows_not_hidden", "person_demo", "once",
+          "the arrows' SVG is in the accessibility tree",
           [('  svg.setAttribute("aria-hidden", "true");\n', "")]),
     Plant("lines_as_spans", "person_demo", "once",
           "the line that runs next is in the accessibility tree as",
