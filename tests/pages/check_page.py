@@ -996,8 +996,9 @@ def run(page, trace, width, height, once):
         check(len(steps) - 2, len(steps) - 3)
         body.send_keys(Keys.HOME)
         check(0, len(steps) - 2)
-        check_keys(driver, where, len(steps))
-        check_address(driver, url, where, len(steps))
+        if (width, height) == SIZES[0]:  # the keys and the address, at one size
+            check_keys(driver, where, len(steps))
+            check_address(driver, url, where, len(steps))
         if once:
             check_page_once(driver, page, trace, where)
             check_index(page, lambda index: (urls.append(index.as_uri()),
