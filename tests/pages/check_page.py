@@ -1235,10 +1235,27 @@ def main():
         skip(f"no trace was made: {trace_path}")
     with open(trace_path, encoding="utf-8") as trace_file:
         trace = json.load(trace_file)
-    if plant:
-        planted(plant, page, trace)
-        return
-    check(page, trace)
+    # The committed page was drawn from another run, whose addresses differ with the
+    # environment. It must be this trace's drawing, addresses aside; the browser then opens that
+    # drawing, with this trace's addresses, beside the committed index.
+    committed = pathlib.Path(page).read_text(encoding="utf-8")
+    fresh = draw_trace.page(trace)
+    if draw_trace.without_addresses(committed) != draw_trace.without_addresses(fresh):
+        raise SystemExit(f"{page} is not what a fresh trace draws, addresses aside: regenerate it "
+                         "(cmake --build --preset debug --target update_docs)")
+    folder = tempfile.mkdtemp()
+    drawn = os.path.join(folder, os.path.basename(page))
+    pathlib.Path(drawn).write_text(fresh, encoding="utf-8")
+    index = os.path.join(os.path.dirname(page), "index.html")
+    if os.path.exists(index):
+        shutil.copy(index, folder)
+    try:
+        if plant:
+            planted(plant, drawn, trace)
+            return
+        check(drawn, trace)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
     if failures:
         shown = failures[:SHOWN_FAILURES]
         if len(failures) > len(shown):
