@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Keeps README.md, BUILDING.md and HACKING.md in step with the program.
+"""Keeps README.md, BUILDING.md, HACKING.md and TEACHING.md in step with the program.
 
 Every place in those documents that states something the program, its sources or a run of it
 decides is a generated block, between markers that say what generates it:
@@ -36,8 +36,8 @@ OPTIONS:
                                programs it puts there
   --debug-program PROGRAM      the Debug person_demo, for the debugger transcripts, run with
   --gdb GDB --lldb LLDB        these debuggers
-  --only KIND,...              check or update just these kinds (or "KIND FIRST-ARGUMENT"); one whose input is not given
-                               then fails (or says SKIPPED where a tool is missing)
+  --only KIND,...              check or update just these kinds (or "KIND FIRST-ARGUMENT");
+                               one whose input is not given then says SKIPPED
 
 A block whose input is not given (no trace, no facts program) is left as it is, and named.
 Only Python's standard library is used.
@@ -56,6 +56,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The programs at the top of a build tree, where --programs does not give the build's own list.
+DEFAULT_PROGRAMS = ("person_demo", "by_value_demo")
 DOCUMENTS = ("README.md", "BUILDING.md", "HACKING.md", "TEACHING.md")
 BEGIN = re.compile(r"<!-- gen (.*?) -->")
 END = "<!-- /gen -->"
@@ -91,8 +93,10 @@ class Fault(Exception):
 
 class Sources:
     def __init__(self, root, facts=None, traces=None, program_dir=None, suffix="",
-                 debug_program=None, debuggers=None):
+                 programs=None, debug_program=None, debuggers=None):
         self.root = root
+        self.programs = programs or DEFAULT_PROGRAMS
+        self.checked_paths = {}  # document -> how many paths it names
         self.debug_program = debug_program
         self.debuggers = debuggers or {}
         self.mode = "check"
@@ -574,8 +578,9 @@ UNSTABLE = re.compile(r"0x[0-9a-f]{4,}|(?<=[Pp]rocess )\d+")
 
 
 class Block:
-    def __init__(self, document, number, kind, args, content, inline, indent=""):
+    def __init__(self, document, number, kind, args, content, inline, indent="", span=None):
         self.document = document
+        self.span = span  # an inline block's place in its line: (start, end)
         self.number = number  # the marker's line, from 1
         self.kind = kind
         self.args = args
@@ -646,9 +651,8 @@ def read_blocks(document, text):
                 raise Fault(f"{document}:{number + 1}: \"<!-- gen {match.group(1)} -->\" has no "
                             f"{END} on its line")
             kind, args = parse_marker(document, number + 1, match.group(1))
-            blocks.append(Block(document, number + 1, kind, args,
-                                [line[match.end():close]], True))
-            blocks[-1].span = (match.end(), close)
+            blocks.append(Block(document, number + 1, kind, args, [line[match.end():close]],
+                                True, span=(match.end(), close)))
             position = close + len(END)
         if END in line and not BEGIN.search(line) and "`" not in line:
             raise Fault(f"{document}:{number + 1}: an end marker without its block")
@@ -659,8 +663,8 @@ def read_blocks(document, text):
 def generate(block, src):
     try:
         return GENERATORS[block.kind](block.args, block.content, src)
-    except (TypeError, ValueError) as error:
-        raise Fault(f"{block.name()} has the wrong arguments: {error}") from None
+    except ValueError as error:  # a marker with too many or too few words, a value unread
+        raise Fault(f"{block.name()} cannot be made: {error}") from None
     except Fault as error:
         raise Fault(f"{block.name()} {error}") from None
 
@@ -797,7 +801,6 @@ def check_terms(document, text):
 # Paths that the documents name, in code, commands and links.
 
 TRACKED_TOPS = ("src/", "examples/", "tests/", "tools/", "docs/", "cmake/", ".ci/", ".github/")
-PROGRAMS = ["person_demo", "by_value_demo"]  # --programs gives the build's own list
 
 
 def headings_of(text):
@@ -818,9 +821,6 @@ def build_trees(src):
         if os.path.exists(os.path.join(src.root, document)):
             trees |= set(re.findall(r"-B (build[\w-]*)", src.text(document)))
     return trees
-
-
-CHECKED_PATHS = {}
 
 
 def check_paths(document, text, src):
@@ -847,9 +847,10 @@ def check_paths(document, text, src):
                 continue
             if rest:
                 program = re.sub(r"\.exe$", "", rest)
-                if program not in PROGRAMS:
+                if program not in src.programs:
                     failures.append(f"{document}: names {word}, but {rest} is not a program "
-                                    f"that the build makes at the top of its tree ({PROGRAMS})")
+                                    "that the build makes at the top of its tree "
+                                    f"({', '.join(src.programs)})")
                 elif src.program_dir and not os.path.exists(
                         os.path.join(src.program_dir, program + src.suffix)):
                     failures.append(f"{document}: names {word}, but this build has no "
@@ -873,7 +874,7 @@ def check_paths(document, text, src):
             if anchor not in headings_of(src.text(linked)):
                 failures.append(f"{document}: links to {target}, but {linked} has no heading "
                                 f"with the anchor #{anchor}")
-    CHECKED_PATHS[document] = checked
+    src.checked_paths[document] = checked
     return failures
 
 
@@ -984,8 +985,6 @@ def main():
         trace(args)
         return
     args.only = set(args.only.split(",")) if args.only else None
-    if args.programs:
-        PROGRAMS[:] = args.programs.split(",")
     facts = run_facts(args.facts_program, args.emulator) if args.facts_program else None
     traces = None
     if args.trace:
@@ -1001,6 +1000,7 @@ def main():
                  if path and not path.endswith("-NOTFOUND")}
     options = {"facts": facts, "traces": traces, "program_dir": args.program_dir,
                "suffix": args.suffix, "debug_program": args.debug_program,
+               "programs": args.programs.split(",") if args.programs else None,
                "debuggers": debuggers}
     if args.mode == "plant":
         plant(args, options)
@@ -1008,7 +1008,7 @@ def main():
     src = Sources(args.root, **options)
     failures, left, counts = process(args.root, args.mode, src, args.only)
     made = ", ".join(f"{count} {kind}" for kind, count in sorted(counts.items()))
-    paths = ", ".join(f"{n} in {doc}" for doc, n in CHECKED_PATHS.items())
+    paths = ", ".join(f"{n} in {doc}" for doc, n in src.checked_paths.items())
     print(f"{'checked' if args.mode == 'check' else 'made'}: {made or 'nothing'}"
           + (f"; paths: {paths}" if paths else ""))
     for why in left:
