@@ -1,12 +1,8 @@
 # Warnings for the project's own targets, in the flags of whichever compiler builds them.
 # Warnings are errors where the option says so, or, for a new build tree, where the environment
 # variable of the same name is ON: CI sets it once for every tree it builds, presets included.
-if(DEFINED ENV{PERSON_WARNINGS_AS_ERRORS})
-    set(warnings_as_errors_default "$ENV{PERSON_WARNINGS_AS_ERRORS}")
-else()
-    set(warnings_as_errors_default OFF)
-endif()
-option(PERSON_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ${warnings_as_errors_default})
+include(OptionFromEnvironment)
+person_option_from_environment(PERSON_WARNINGS_AS_ERRORS "Treat compiler warnings as errors")
 
 function(person_enable_warnings target)
     if(MSVC)

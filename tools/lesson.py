@@ -71,10 +71,23 @@ OTHER_MARKERS = {
 }
 
 
+def require_all():
+    """Whether PERSON_REQUIRE_ALL_TESTS is set, by tests/skip.cmake's rule: ON, YES, TRUE, Y or a
+    whole number other than 0 (in any case) is set; unset, empty, OFF, NO, FALSE, N, IGNORE,
+    NOTFOUND, ending in -NOTFOUND, or 0 is not; any other value is refused."""
+    value = os.environ.get("PERSON_REQUIRE_ALL_TESTS", "").upper()
+    if re.fullmatch(r"ON|YES|TRUE|Y|[0-9]*[1-9][0-9]*", value):
+        return True
+    if re.fullmatch(r"|OFF|NO|FALSE|N|IGNORE|NOTFOUND|.*-NOTFOUND|0+", value):
+        return False
+    raise SystemExit(f"PERSON_REQUIRE_ALL_TESTS is {os.environ['PERSON_REQUIRE_ALL_TESTS']!r}: "
+                     "set it to ON (no test may be skipped) or OFF")
+
+
 def skip(why):
     """Ends a check that cannot run here as skipped ("SKIPPED: ...", which the test's
     SKIP_REGULAR_EXPRESSION matches), or as failed where PERSON_REQUIRE_ALL_TESTS is set."""
-    if os.environ.get("PERSON_REQUIRE_ALL_TESTS"):
+    if require_all():
         raise SystemExit(f"{why} (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
     print(f"SKIPPED: {why}")
     sys.exit(0)
@@ -937,6 +950,10 @@ def plant(args, src_options):
             done = subprocess.run([word.replace("@ROOT@", copy) for word in args.command],
                                   capture_output=True, text=True, check=False)
             said = done.stdout + done.stderr
+            skipped = re.search(r"(?:^|\n)SKIPPED: ([^\n]*)", said)
+            if done.returncode == 0 and skipped:
+                # The checker cannot run here, so neither can its fault.
+                skip(f"its checker cannot run here: {skipped.group(1)}")
             failures = [said] if done.returncode != 0 else []
         else:
             src = Sources(copy, **src_options)

@@ -11,7 +11,9 @@
 void update_fields(std::int32_t no, char* name)
 {
     no = 10;
-    std::strcpy(name, "tilvane"); // 8 bytes with the terminator: fits the 10-byte field
+    // 8 bytes with the terminator: fits the 10-byte field that name points into. The analyser
+    // sees only a char* of unknown size here, which is the lesson's point, so it may not judge.
+    std::strcpy(name, "tilvane"); // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
     std::printf("in function:\n");
     std::printf("no=%d, name=%s\n", no, name);
 }

@@ -1,0 +1,454 @@
+# The maintainers' checks, included by tests/CMakeLists.txt where PERSON_DEVELOPER_MODE is on
+# (the dev preset; CI): every generated block of the documents against its source, what the
+# documents say of compilers and debuggers, the exercises' targets and self-check, the traces,
+# pictures and step-through pages, the worksheet, and the planted faults that show each check can
+# fail. They use person_test and person_not_applicable of tests/CMakeLists.txt.
+
+# Adds lesson.planted.<fault> (tests/lesson/planted_faults.py, kind "command"): the checker's
+# command, run on a copy of the project with the fault planted, must fail with the fault's
+# message; and lesson.planted.<fault>_control: on the unchanged copy it must pass. Each @ROOT@
+# in the command is the copy's folder. RUNS_PROGRAMS as for person_test.
+#   person_add_planted_command(<fault> [RUNS_PROGRAMS] COMMAND <checker>...)
+function(person_add_planted_command fault)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "RUNS_PROGRAMS" "" "COMMAND")
+    set(runs "")
+    if(arg_RUNS_PROGRAMS)
+        set(runs RUNS_PROGRAMS)
+    endif()
+    foreach(name ${fault} control)
+        set(test lesson.planted.${fault})
+        if(name STREQUAL "control")
+            set(test lesson.planted.${fault}_control)
+        endif()
+        person_test(NAME ${test} ${runs} MISSING "${python_missing}"
+                    COMMAND ${lesson} plant ${name} -- ${arg_COMMAND})
+    endforeach()
+endfunction()
+
+# The system's Python first where it has one: Debian's packages (python3-selenium for the page
+# tests) are installed for it, and a Python manager's shim earlier on PATH would hide them.
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+    set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
+find_package(Python3 COMPONENTS Interpreter)
+set(python_missing "")
+if(NOT Python3_Interpreter_FOUND)
+    set(python_missing "Python 3 was not found (Debian: apt-get install python3, Windows and "
+                       "macOS: python.org's installer)")
+    string(JOIN "" python_missing ${python_missing})
+endif()
+set(lesson ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson.py --root ${PROJECT_SOURCE_DIR})
+
+# The skip rule reads PERSON_REQUIRE_ALL_TESTS alike in CMake (skip.cmake) and in Python
+# (tools/lesson.py), value by value.
+person_test(NAME checks.skip_rule_reads_the_switch_alike MISSING "${python_missing}"
+            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/check_skip_rule.py
+                    ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR})
+
+# The record's facts, measured on the target by tools/record_facts.cpp, from the starting record
+# that src/main.cpp gives boy (read here, so that it is written once).
+file(READ ${PROJECT_SOURCE_DIR}/src/main.cpp main_source)
+if(NOT main_source MATCHES "person boy = ({[^\n]*})")
+    message(FATAL_ERROR "src/main.cpp has no line person boy = {...};")
+endif()
+set(starting_record "${CMAKE_MATCH_1}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/main.cpp)
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/starting_record.h
+     CONTENT "// From src/main.cpp's person boy = ...;
+#define PERSON_STARTING_RECORD ${starting_record}\n")
+add_executable(record_facts ${PROJECT_SOURCE_DIR}/tools/record_facts.cpp)
+target_include_directories(record_facts PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_link_libraries(record_facts PRIVATE person)
+person_enable_warnings(record_facts)
+person_link_runtime_statically(record_facts)
+
+# Every generated block of the documents against its source (tools/lesson.py check): excerpts,
+# output tables, the record's bytes and facts, line numbers, and every path the documents name.
+# The memory pictures need a trace, and are checked below. Each planted fault of
+# lesson/planted_faults.py must make the same check fail with its message, and the unchanged
+# copy (the control) must pass.
+string(JOIN "," built_programs ${built_programs})
+set(lesson_inputs --facts-program $<TARGET_FILE:record_facts> "--emulator=${person_emulator}"
+                  --programs=${built_programs}
+                  --program-dir $<TARGET_FILE_DIR:person_demo> --suffix=${CMAKE_EXECUTABLE_SUFFIX})
+person_test(NAME lesson.blocks_match_their_sources RUNS_PROGRAMS MISSING "${python_missing}"
+            COMMAND ${lesson} check ${lesson_inputs})
+# (Matched in the whole text: a line of it may hold brackets, which a CMake list would join.)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/lesson/planted_faults.py fault_text)
+string(REGEX MATCHALL "\n    Fault\\(\"[a-z_]+\", \"[a-z]+\"" fault_lines "${fault_text}")
+# The faults by kind: faults_text, faults_picture, faults_transcript.
+foreach(line IN LISTS fault_lines)
+    string(REGEX MATCH "Fault\\(\"([a-z_]+)\", \"([a-z]+)\"" _ "${line}")
+    list(APPEND faults_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+endforeach()
+foreach(fault IN LISTS faults_text ITEMS control)
+    person_test(NAME lesson.planted.${fault} RUNS_PROGRAMS MISSING "${python_missing}"
+                COMMAND ${lesson} plant ${fault} ${lesson_inputs})
+endforeach()
+
+# The teachers' printable worksheet, docs/worksheet.html, made from the README's exercises by
+# tools/worksheet.py: it must be what the README gives now, and, printed to PDF by headless
+# Chromium and read back with poppler-utils, show the answers on pages of their own, after every
+# question, with no code line clipped. Printing needs Debian's Chromium: native Linux trees.
+person_test(NAME docs.worksheet_is_drawn_from_the_readme MISSING "${python_missing}"
+            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/worksheet.py check
+                    ${PROJECT_SOURCE_DIR})
+person_add_planted_command(worksheet_stale COMMAND ${Python3_EXECUTABLE}
+                           ${PROJECT_SOURCE_DIR}/tools/worksheet.py check @ROOT@)
+set(test docs.worksheet_prints_with_its_answers_apart)
+if(CMAKE_CROSSCOMPILING OR NOT CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+    person_not_applicable(${test} "the worksheet is printed with Debian's Chromium, in native "
+                                  "trees on Linux")
+else()
+    person_test(NAME ${test} MISSING "${python_missing}"
+                COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py
+                        ${PROJECT_SOURCE_DIR}/docs/worksheet.html)
+    person_add_planted_command(worksheet_style_not_allowed COMMAND ${Python3_EXECUTABLE}
+                               ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py
+                               @ROOT@/docs/worksheet.html)
+endif()
+
+# The step-through pages against axe-core's WCAG 2.2 A and AA rules in headless Chromium, at the
+# first, a middle and the last step, wide and at 320 px. axe-core is pinned by
+# pages/package-lock.json and installed with npm ci --prefix tests/pages; the check refuses an
+# axe.min.js that is not the one the lock pins. Two planted faults show it can fail: a Back
+# button without a name must give button-name where the page as it stands gives none, and a
+# changed axe.min.js must be refused. Chromium is Debian's: native trees on Linux.
+set(test docs.pages_have_no_accessibility_violations)
+if(CMAKE_CROSSCOMPILING OR NOT CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+    person_not_applicable("${test}, docs.planted.accessibility_*"
+                          "the pages are checked with Debian's Chromium, in native trees on Linux")
+else()
+    set(check_accessibility ${Python3_EXECUTABLE}
+        ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_accessibility.py
+        --axe ${CMAKE_CURRENT_SOURCE_DIR}/pages/node_modules/axe-core/axe.min.js)
+    set(stepped_pages ${PROJECT_SOURCE_DIR}/docs/person_demo.html
+                      ${PROJECT_SOURCE_DIR}/docs/by_value_demo.html)
+    person_test(NAME ${test} MISSING "${python_missing}"
+                COMMAND ${check_accessibility} --optional ${PROJECT_SOURCE_DIR}/docs/index.html
+                        ${stepped_pages})
+    foreach(fault unnamed_button tampered_axe)
+        person_test(NAME docs.planted.accessibility_${fault} MISSING "${python_missing}"
+                    COMMAND ${check_accessibility} --plant ${fault} ${stepped_pages})
+    endforeach()
+    set_tests_properties(docs.planted.accessibility_unnamed_button PROPERTIES
+                         PASS_REGULAR_EXPRESSION
+                         "saw the planted fault unnamed_button:\n[^\n]*: button-name \\(")
+endif()
+
+# update_docs rewrites every generated block (and, in a GCC Debug tree with gdb, the pictures
+# and pages from fresh traces, below).
+if(person_can_run_programs AND NOT CMAKE_CROSSCOMPILING AND Python3_Interpreter_FOUND)
+    set(update_docs_commands COMMAND ${lesson} update ${lesson_inputs})
+endif()
+
+# The compiler commands and the compilers' words that the README quotes, for compilers that take
+# GCC's options: each one-line compile builds its program as written, in a scratch copy of the
+# sources, and the program prints its lines; each exercise that the compiler must refuse or warn
+# about gets the words the README quotes, for GCC or Clang and their version; and the exercise
+# whose behaviour is undefined does what the README says of this compiler.
+set(exercises examples/exercises)
+set(exercise_sources passes_the_record dot_on_a_pointer print_person_writes
+                     returns_address_of_copy)
+if(person_gcc_style_compiler)
+    string(REPLACE ";" "$<SEMICOLON>" compiler "${person_gcc_style_compiler}")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set(family GCC)
+    else()
+        set(family Clang)
+    endif()
+    string(REGEX MATCH "^[0-9]+" version "${CMAKE_CXX_COMPILER_VERSION}")
+    foreach(entry IN LISTS one_line_compiles)
+        separate_arguments(entry)
+        list(GET entry 0 program)
+        list(GET entry 1 driver)
+        list(GET entry 2 name)
+        list(GET entry 3 expected)
+        set(test lesson.one_line_compile_of_${program})
+        if(driver STREQUAL "-")
+            person_not_applicable(${test}_builds "the README gives no one-line compile of it")
+            continue()
+        endif()
+        set(command ${person_gcc_style_compiler})
+        if(driver STREQUAL "gcc")
+            set(command ${person_gcc_style_c_compiler})
+        endif()
+        string(REPLACE ";" "$<SEMICOLON>" command "${command}")
+        set(work ${CMAKE_CURRENT_BINARY_DIR}/one_line_${program})
+        set(check_compile ${CMAKE_COMMAND} "-DCOMPILER=${command}" -DDRIVER=${driver}
+                          -DPROGRAM=${program})
+        set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_readme_compile.cmake)
+        person_test(NAME ${test}_builds
+                    COMMAND ${check_compile} -DROOT=${PROJECT_SOURCE_DIR} -DWORK=${work} ${script})
+        if(program STREQUAL "person_demo")
+            person_add_planted_command(compile_command COMMAND ${check_compile} -DROOT=@ROOT@
+                                       -DWORK=@ROOT@/work ${script})
+        endif()
+        set_tests_properties(${test}_builds PROPERTIES FIXTURES_SETUP ${test})
+        person_run_demo_command(run ${work}/${program}${CMAKE_EXECUTABLE_SUFFIX} ${name}
+                                ${PROJECT_SOURCE_DIR}/${expected} ${work}/run)
+        person_test(NAME ${test}_prints_its_expected_output RUNS_PROGRAMS
+                    COMMAND ${run} -DMODE=no_input -P ${run_demo})
+        set_tests_properties(${test}_prints_its_expected_output
+                             PROPERTIES FIXTURES_REQUIRED ${test})
+        if(person_wine_path)
+            set_tests_properties(${test}_prints_its_expected_output
+                                 PROPERTIES ENVIRONMENT "WINEPATH=${person_wine_path}")
+        endif()
+    endforeach()
+
+    foreach(exercise IN LISTS exercise_sources)
+        set(check_diagnostic ${CMAKE_COMMAND} "-DCOMPILER=${compiler}" -DFAMILY=${family}
+                             -DVERSION=${version} -DSOURCE=${exercises}/${exercise}.cpp)
+        set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_readme_diagnostic.cmake)
+        person_test(NAME lesson.exercise_${exercise}_diagnostic
+                    COMMAND ${check_diagnostic} -DROOT=${PROJECT_SOURCE_DIR} ${script})
+        if(exercise STREQUAL "dot_on_a_pointer")
+            person_add_planted_command(diagnostic_quote COMMAND ${check_diagnostic} -DROOT=@ROOT@
+                                       -DWORK=@ROOT@/work ${script})
+        endif()
+    endforeach()
+    set(check_behaviour ${CMAKE_COMMAND} "-DCOMPILER=${compiler}" -DFAMILY=${family}
+                        -DVERSION=${version} -DSOURCE=${exercises}/returns_address_of_copy.cpp
+                        "-DEMULATOR=${person_emulator}" -DSUFFIX=${CMAKE_EXECUTABLE_SUFFIX})
+    set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_readme_behaviour.cmake)
+    person_test(NAME lesson.exercise_returns_address_of_copy_behaviour RUNS_PROGRAMS
+                COMMAND ${check_behaviour} -DROOT=${PROJECT_SOURCE_DIR}
+                        -DWORK=${CMAKE_CURRENT_BINARY_DIR}/behaviour ${script})
+    person_add_planted_command(behaviour_cells RUNS_PROGRAMS COMMAND ${check_behaviour}
+                               -DROOT=@ROOT@ -DWORK=@ROOT@/work ${script})
+else()
+    set(why "the README's compile commands and compiler messages are GCC's and Clang's")
+    person_not_applicable("lesson.one_line_compile_of_*" "${why}")
+    person_not_applicable("lesson.exercise_*" "${why}")
+endif()
+
+# The exercises' targets, for a student in an IDE: each that the README says is refused fails
+# to build, with a compiler error in its file; the one that is only warned about builds. They
+# build in this tree, one at a time.
+foreach(exercise IN LISTS exercise_sources)
+    set(test lesson.exercise_${exercise}_target)
+    add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --config $<CONFIG>
+                                  --target ${exercise})
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK build_tree)
+    if(NOT exercise STREQUAL "returns_address_of_copy")
+        set_tests_properties(${test} PROPERTIES
+                             PASS_REGULAR_EXPRESSION "${exercise}\\.cpp[^\n]*error")
+    endif()
+endforeach()
+
+# The answer to the exercise that asks for print_person (exercise 3), in answers/.
+set(print_person_output ${PROJECT_SOURCE_DIR}/${exercises}/print_person_output.txt)
+person_run_demo_command(run $<TARGET_FILE:print_person> print_person ${print_person_output}
+                        ${CMAKE_CURRENT_BINARY_DIR}/print_person)
+person_test(NAME lesson.exercise_print_person_prints_the_record RUNS_PROGRAMS
+            COMMAND ${run} -DMODE=no_input -P ${run_demo})
+
+# Exercise 3's self-check, which the student runs as cmake --build build --target
+# check_exercise_3: it passes the answer, and it fails the starter as it stands, which prints
+# nothing; each with its exact verdict and exit status, and once more as the student runs it. The
+# starter is left out of the normal build, so a fixture builds it, warnings and all.
+set(check_exercise ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/${exercises}/check_exercise.cmake
+                   -DEXERCISE=3 -DEXPECTED=${print_person_output}
+                   "-DPASSED=your print_person prints the record line"
+                   -DCROSSCOMPILING=${CMAKE_CROSSCOMPILING} "-DEMULATOR=${person_emulator}")
+set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_exercise_check.cmake)
+person_test(NAME lesson.exercise_3_self_check_passes_on_the_answer RUNS_PROGRAMS
+            COMMAND ${check_exercise} -DPROGRAM=$<TARGET_FILE:print_person> -DVERDICT=pass
+                    ${script})
+person_test(NAME lesson.exercise_3_starter_builds
+            COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --config $<CONFIG>
+                    --target exercise_3)
+person_test(NAME lesson.exercise_3_self_check_fails_on_the_starter RUNS_PROGRAMS
+            COMMAND ${check_exercise} -DPROGRAM=$<TARGET_FILE:exercise_3> -DVERDICT=fail
+                    ${script})
+person_test(NAME lesson.exercise_3_check_target_fails_on_the_starter RUNS_PROGRAMS
+            COMMAND ${check_exercise} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
+                    -DTARGET=check_exercise_3 -DVERDICT=fail ${script})
+set_tests_properties(lesson.exercise_3_starter_builds PROPERTIES FIXTURES_SETUP exercise_3
+                     RESOURCE_LOCK build_tree)
+set_tests_properties(lesson.exercise_3_self_check_fails_on_the_starter
+                     lesson.exercise_3_check_target_fails_on_the_starter
+                     PROPERTIES FIXTURES_REQUIRED exercise_3 RESOURCE_LOCK build_tree)
+
+# The tests below run in native Debug builds. A multi-config tree runs them for its Debug
+# configuration (ctest -C Debug); a single-config Debug tree whatever ctest is told, since it
+# holds only Debug programs.
+get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+set(only_debug "")
+if(multi_config)
+    set(only_debug CONFIGURATIONS Debug)
+endif()
+set(native_debug FALSE)
+if(NOT CMAKE_CROSSCOMPILING AND NOT PERSON_SANITIZE
+   AND (multi_config OR CMAKE_BUILD_TYPE STREQUAL "Debug"))
+    set(native_debug TRUE)
+endif()
+find_program(GDB_EXECUTABLE gdb)
+
+# The README's debugger recipes, each run on a plain native Debug build, the kind they are
+# written for: gdb and lldb cannot read MSVC's debug information, and a sanitizer build's leak
+# check cannot run under a debugger. Where a debugger is missing or may not start programs, the
+# test says SKIPPED.
+foreach(debugger gdb lldb)
+    set(test lesson.${debugger}_recipe_shows_one_record)
+    if(NOT native_debug OR MSVC)
+        person_not_applicable(${test} "the recipes are for native GCC or Clang Debug builds")
+        continue()
+    endif()
+    string(TOUPPER ${debugger} upper)
+    find_program(${upper}_EXECUTABLE ${debugger})
+    set(check_recipe ${CMAKE_COMMAND} -DDEBUGGER=${debugger}
+                     -DDEBUGGER_PATH=${${upper}_EXECUTABLE} -DPROGRAM=$<TARGET_FILE:person_demo>)
+    set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_debugger_recipe.cmake)
+    add_test(NAME ${test} ${only_debug}
+             COMMAND ${check_recipe} -DREADME=${PROJECT_SOURCE_DIR}/README.md ${script})
+    set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "${skipped}")
+    if(debugger STREQUAL "gdb")
+        person_add_planted_command(recipe_byte COMMAND ${check_recipe} -DREADME=@ROOT@/README.md
+                                   ${script})
+    endif()
+endforeach()
+
+# The README's debugger transcripts against real runs at a terminal, addresses aside. They are
+# made with the debug preset's GCC build and the debugger versions the README states (a version
+# block); with another version, the recipe check above still runs. update_docs remakes them.
+foreach(debugger gdb lldb)
+    set(test lesson.${debugger}_transcript_matches_a_real_run)
+    if(NOT native_debug OR MSVC OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        person_not_applicable(${test} "the transcripts are made with native GCC Debug builds")
+        continue()
+    endif()
+    string(TOUPPER ${debugger} upper)
+    if(NOT ${upper}_EXECUTABLE)
+        set(why "${debugger} was not found (Debian: apt-get install ${debugger})")
+        person_test(NAME ${test} MISSING "${why}" COMMAND ${upper}_EXECUTABLE)
+        continue()
+    endif()
+    list(APPEND update_docs_debuggers --${debugger}=${${upper}_EXECUTABLE})
+    execute_process(COMMAND ${${upper}_EXECUTABLE} --version OUTPUT_VARIABLE version_text
+                    ERROR_QUIET)
+    string(REGEX MATCH "(GNU gdb [^\n]* |lldb version )([0-9]+)\\." _ "${version_text}")
+    set(version ${CMAKE_MATCH_2})
+    file(READ ${PROJECT_SOURCE_DIR}/README.md readme_text)
+    string(REGEX MATCH "<!-- gen version ${debugger} -->([0-9]+)<!-- /gen -->" _ "${readme_text}")
+    if(NOT version STREQUAL CMAKE_MATCH_1)
+        person_not_applicable(${test} "README.md shows ${debugger} ${CMAKE_MATCH_1}, this is "
+                                      "${debugger} ${version}")
+        continue()
+    endif()
+    set(transcript_inputs --debug-program=$<TARGET_FILE:person_demo>
+                          --${debugger}=${${upper}_EXECUTABLE})
+    person_test(NAME ${test} MISSING "${python_missing}"
+                COMMAND ${lesson} check "--only=transcript ${debugger}" ${transcript_inputs})
+    foreach(fault IN LISTS faults_transcript)
+        if(fault MATCHES "^${debugger}_")
+            person_test(NAME lesson.planted.${fault} MISSING "${python_missing}"
+                        COMMAND ${lesson} plant ${fault} "--only=transcript ${debugger}"
+                                ${transcript_inputs})
+        endif()
+    endforeach()
+endforeach()
+if(update_docs_commands AND update_docs_debuggers)
+    list(APPEND update_docs_commands COMMAND ${lesson} update --only transcript,version
+         --debug-program=$<TARGET_FILE:person_demo> ${update_docs_debuggers})
+endif()
+
+# The memory pictures of the README and the step-through pages in docs/, each drawn from a trace
+# of a real run of the Debug program under gdb, made once per program by a fixture. The tests
+# check that the README's pictures show real moments, that the committed pages are not stale
+# (addresses aside), and, in headless Chromium, that each page's steps show what the trace saw.
+# They are made in GCC Debug trees, whose line tables the committed pages follow.
+set(traces)
+set(trace_fixtures)
+# The page faults by program: page_faults_person_demo, page_faults_by_value_demo.
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py page_fault_text)
+string(REGEX MATCHALL "\n    Plant\\(\"[a-z_]+\", \"[a-z_]+\"" page_fault_lines
+       "${page_fault_text}")
+foreach(line IN LISTS page_fault_lines)
+    string(REGEX MATCH "Plant\\(\"([a-z_]+)\", \"([a-z_]+)\"" _ "${line}")
+    list(APPEND page_faults_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+endforeach()
+foreach(entry IN LISTS traced_programs)
+    separate_arguments(entry)
+    list(GET entry 0 program)
+    list(GET entry 1 functions)
+    if(NOT native_debug OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        string(CONCAT tests "trace.${program}, docs.${program}_*, its page's docs.planted.*, "
+                            "lesson.pictures*")
+        person_not_applicable("${tests}" "traces are made in native GCC Debug builds")
+        continue()
+    endif()
+    set(trace ${CMAKE_CURRENT_BINARY_DIR}/trace/${program}.json)
+    set(run_trace ${lesson} trace --gdb=${GDB_EXECUTABLE} --program=$<TARGET_FILE:${program}>
+                  --functions=${functions} --output=${trace})
+    person_test(NAME trace.${program} ${only_debug} MISSING "${python_missing}"
+                COMMAND ${run_trace})
+    set_tests_properties(trace.${program} PROPERTIES FIXTURES_SETUP trace_${program}
+                         SKIP_REGULAR_EXPRESSION "${skipped}")
+    list(APPEND update_docs_commands COMMAND ${run_trace})
+    list(APPEND traces ${trace})
+    list(APPEND trace_fixtures trace_${program})
+
+    person_test(NAME docs.${program}_page_steps_match_a_real_run ${only_debug}
+                MISSING "${python_missing}"
+                COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
+                        ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+    set_tests_properties(docs.${program}_page_steps_match_a_real_run PROPERTIES
+                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    # The planted faults of this program's page (check_page.py's PLANTS): on a copy of the page
+    # with the fault planted, the check must fail with the fault's message. The page as it
+    # stands, the test above, is their control.
+    foreach(fault IN LISTS page_faults_${program})
+        person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
+                    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
+                            --plant ${fault} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+        set_tests_properties(docs.planted.${fault} PROPERTIES
+                             FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
+                             PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
+    endforeach()
+    # The trace's own facts against the program's source, without the drawing code.
+    person_test(NAME trace.${program}_facts_hold ${only_debug} MISSING "${python_missing}"
+                COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_trace.py
+                        ${PROJECT_SOURCE_DIR} ${trace})
+    set_tests_properties(trace.${program}_facts_hold PROPERTIES
+                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+endforeach()
+if(traces)
+    list(TRANSFORM traces PREPEND "--trace=" OUTPUT_VARIABLE trace_options)
+    person_test(NAME lesson.pictures_show_a_real_run ${only_debug} MISSING "${python_missing}"
+                COMMAND ${lesson} check --only picture ${trace_options})
+    person_test(NAME docs.pages_are_drawn_from_a_real_run ${only_debug} MISSING "${python_missing}"
+                COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/draw_trace.py check-pages
+                        ${PROJECT_SOURCE_DIR} ${traces})
+    set(picture_tests lesson.pictures_show_a_real_run docs.pages_are_drawn_from_a_real_run)
+    foreach(fault IN LISTS faults_picture ITEMS control)
+        person_test(NAME lesson.planted.picture_${fault} ${only_debug} MISSING "${python_missing}"
+                    COMMAND ${lesson} plant ${fault} --only picture ${trace_options})
+        list(APPEND picture_tests lesson.planted.picture_${fault})
+    endforeach()
+    set_tests_properties(${picture_tests} PROPERTIES FIXTURES_REQUIRED "${trace_fixtures}"
+                         SKIP_REGULAR_EXPRESSION "${skipped}")
+    list(APPEND update_docs_commands COMMAND ${lesson} update --only picture ${trace_options}
+         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/draw_trace.py write-pages
+                 ${PROJECT_SOURCE_DIR} ${traces})
+endif()
+
+# The worksheet last, from the README as the commands above leave it.
+if(update_docs_commands AND Python3_Interpreter_FOUND)
+    list(APPEND update_docs_commands COMMAND ${Python3_EXECUTABLE}
+         ${PROJECT_SOURCE_DIR}/tools/worksheet.py write ${PROJECT_SOURCE_DIR})
+endif()
+
+# cmake --build <tree> --target update_docs rewrites every generated block of the documents, and
+# where this tree traces, the pictures and pages; then the worksheet.
+if(update_docs_commands)
+    add_custom_target(update_docs ${update_docs_commands}
+                      DEPENDS person_demo by_value_demo record_facts
+                      COMMENT "Rewriting the documents' generated blocks" VERBATIM)
+else()
+    add_custom_target(update_docs COMMAND ${CMAKE_COMMAND} -E echo
+                      "update_docs runs in a native tree with Python 3: here it does nothing"
+                      VERBATIM)
+endif()
+
