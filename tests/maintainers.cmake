@@ -39,6 +39,13 @@ if(NOT Python3_Interpreter_FOUND)
 endif()
 set(lesson ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson.py --root ${PROJECT_SOURCE_DIR})
 
+# The documents are the same on every host, so the checks that need Debian's packages beyond
+# Python's standard library (pytest, markdown-it-py, cmark-gfm) run in native Linux trees only.
+set(person_documents_checked_here FALSE)
+if(NOT CMAKE_CROSSCOMPILING AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+    set(person_documents_checked_here TRUE)
+endif()
+
 # The skip rule reads PERSON_REQUIRE_ALL_TESTS alike in CMake (skip.cmake) and in Python
 # (tools/lesson.py), value by value.
 person_test(NAME checks.skip_rule_reads_the_switch_alike MISSING "${python_missing}"
@@ -73,6 +80,7 @@ set(lesson_inputs --facts-program $<TARGET_FILE:record_facts> "--emulator=${pers
                   --program-dir $<TARGET_FILE_DIR:person_demo> --suffix=${CMAKE_EXECUTABLE_SUFFIX})
 person_test(NAME lesson.blocks_match_their_sources RUNS_PROGRAMS MISSING "${python_missing}"
             COMMAND ${lesson} check ${lesson_inputs})
+include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/makers.cmake)
 # (Matched in the whole text: a line of it may hold brackets, which a CMake list would join.)
 file(READ ${CMAKE_CURRENT_SOURCE_DIR}/lesson/planted_faults.py fault_text)
 string(REGEX MATCHALL "\n    Fault\\(\"[a-z_]+\", \"[a-z]+\"" fault_lines "${fault_text}")
