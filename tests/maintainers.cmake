@@ -15,6 +15,7 @@ function(person_add_planted_command fault)
     if(arg_RUNS_PROGRAMS)
         set(runs RUNS_PROGRAMS)
     endif()
+    set_property(GLOBAL APPEND PROPERTY person_planted_commands ${fault})
     foreach(name ${fault} control)
         set(test lesson.planted.${fault})
         if(name STREQUAL "control")
@@ -38,6 +39,25 @@ if(NOT Python3_Interpreter_FOUND)
     string(JOIN "" python_missing ${python_missing})
 endif()
 set(lesson ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson.py --root ${PROJECT_SOURCE_DIR})
+
+# Sets out to the lines that a script of tests/ prints with --list (a planted fault each, named
+# first), so that the tests follow the scripts' own tables, however they are written. Empty
+# without Python, where the tests stand in.
+function(person_list_faults script out)
+    set(lines "")
+    if(NOT python_missing)
+        set(path ${CMAKE_CURRENT_SOURCE_DIR}/${script})
+        execute_process(COMMAND ${Python3_EXECUTABLE} ${path} --list RESULT_VARIABLE failed
+                        OUTPUT_VARIABLE listed ERROR_VARIABLE errors)
+        if(failed OR listed STREQUAL "")
+            message(FATAL_ERROR "${script} --list listed no faults (${failed}):\n${errors}")
+        endif()
+        string(STRIP "${listed}" listed)
+        string(REPLACE "\n" ";" lines "${listed}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    endif()
+    set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
 
 # The documents are the same on every host, so the checks that need Debian's packages beyond
 # Python's standard library (pytest, markdown-it-py, cmark-gfm) run in native Linux trees only.
@@ -81,14 +101,18 @@ set(lesson_inputs --facts-program $<TARGET_FILE:record_facts> "--emulator=${pers
 person_test(NAME lesson.blocks_match_their_sources RUNS_PROGRAMS MISSING "${python_missing}"
             COMMAND ${lesson} check ${lesson_inputs})
 include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/makers.cmake)
-# (Matched in the whole text: a line of it may hold brackets, which a CMake list would join.)
-file(READ ${CMAKE_CURRENT_SOURCE_DIR}/lesson/planted_faults.py fault_text)
-string(REGEX MATCHALL "\n    Fault\\(\"[a-z_]+\", \"[a-z]+\"" fault_lines "${fault_text}")
-# The faults by kind: faults_text, faults_picture, faults_transcript.
+# The faults by kind (faults_text, faults_picture, faults_transcript, faults_command), as a
+# script lists them: "NAME KIND" lines. Without Python one test stands in for them all.
+person_list_faults(lesson/planted_faults.py fault_lines)
 foreach(line IN LISTS fault_lines)
-    string(REGEX MATCH "Fault\\(\"([a-z_]+)\", \"([a-z]+)\"" _ "${line}")
-    list(APPEND faults_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+    string(REPLACE " " ";" line "${line}")
+    list(GET line 0 name)
+    list(GET line 1 kind)
+    list(APPEND faults_${kind} ${name})
 endforeach()
+if(python_missing)
+    person_test(NAME lesson.planted MISSING "${python_missing}" COMMAND planted)
+endif()
 foreach(fault IN LISTS faults_text ITEMS control)
     person_test(NAME lesson.planted.${fault} RUNS_PROGRAMS MISSING "${python_missing}"
                 COMMAND ${lesson} plant ${fault} ${lesson_inputs})
@@ -370,12 +394,12 @@ endif()
 set(traces)
 set(trace_fixtures)
 # The page faults by program: page_faults_person_demo, page_faults_by_value_demo.
-file(READ ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py page_fault_text)
-string(REGEX MATCHALL "\n    Plant\\(\"[a-z_]+\", \"[a-z_]+\"" page_fault_lines
-       "${page_fault_text}")
+person_list_faults(pages/check_page.py page_fault_lines)
 foreach(line IN LISTS page_fault_lines)
-    string(REGEX MATCH "Plant\\(\"([a-z_]+)\", \"([a-z_]+)\"" _ "${line}")
-    list(APPEND page_faults_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+    string(REPLACE " " ";" line "${line}")
+    list(GET line 0 name)
+    list(GET line 1 program)
+    list(APPEND page_faults_${program} ${name})
 endforeach()
 foreach(entry IN LISTS traced_programs)
     separate_arguments(entry)
@@ -406,7 +430,10 @@ foreach(entry IN LISTS traced_programs)
                          FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
     # The planted faults of this program's page (check_page.py's PLANTS): on a copy of the page
     # with the fault planted, the check must fail with the fault's message. The page as it
-    # stands, the test above, is their control.
+    # stands, the test above, is their control. Without Python one test stands in for them.
+    if(python_missing)
+        person_test(NAME docs.planted.${program} MISSING "${python_missing}" COMMAND planted)
+    endif()
     foreach(fault IN LISTS page_faults_${program})
         person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
                     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
@@ -460,3 +487,13 @@ else()
                       VERBATIM)
 endif()
 
+
+# Every fault of kind "command" runs where its checker runs; where its checker does not run in
+# this configuration, the fault is listed as not applicable, so none vanishes unsaid.
+get_property(planted_commands GLOBAL PROPERTY person_planted_commands)
+foreach(fault IN LISTS faults_command)
+    if(NOT fault IN_LIST planted_commands)
+        person_not_applicable(lesson.planted.${fault} "its checker does not run in this "
+                                                      "configuration")
+    endif()
+endforeach()

@@ -230,3 +230,9 @@ FAULTS = [
     Fault("character_row_blank", "picture", README, block("picture person_demo",
           blank_character_row), r"the block \"gen picture person_demo"),
 ]
+
+
+if __name__ == "__main__":
+    # For ctest's list of tests (--list): each fault and its kind.
+    for fault in FAULTS:
+        print(fault.name, fault.kind)

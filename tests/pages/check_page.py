@@ -52,12 +52,10 @@ try:
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
 except ImportError:
-    skip("python3-selenium is not installed")
+    webdriver = None  # main() says so; the list of faults needs no browser
 
 BROWSER = shutil.which("chromium") or shutil.which("chromium-browser")
 DRIVER = shutil.which("chromedriver")
-if not BROWSER or not DRIVER:
-    skip("chromium and chromium-driver are not installed")
 
 failures = []
 SHOWN_FAILURES = 60  # a fault in every cell of every step is said often enough by then
@@ -1225,6 +1223,16 @@ def planted(name, page, trace):
 
 def main():
     arguments = sys.argv[1:]
+    if arguments == ["--list"]:
+        # For ctest's list of tests: each planted fault and the program whose page it is in.
+        for fault in PLANTS.values():
+            print(fault.name, fault.program)
+        return
+    if webdriver is None:
+        skip("python3-selenium is not installed (Debian: apt-get install python3-selenium)")
+    if not BROWSER or not DRIVER:
+        skip("chromium and chromium-driver are not installed (Debian: apt-get install chromium "
+             "chromium-driver)")
     plant = None
     if len(arguments) == 4 and arguments[0] == "--plant":
         plant, arguments = arguments[1], arguments[2:]
