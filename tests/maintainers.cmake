@@ -169,9 +169,10 @@ else()
 endif()
 
 # update_docs rewrites every generated block (and, in a GCC Debug tree with gdb, the pictures
-# and pages from fresh traces, below).
+# and pages from fresh traces, below). The blocks that its later commands make are left to them
+# (@LATER@, filled in at the end).
 if(person_can_run_programs AND NOT CMAKE_CROSSCOMPILING AND Python3_Interpreter_FOUND)
-    set(update_docs_commands COMMAND ${lesson} update ${lesson_inputs})
+    set(update_docs_commands COMMAND ${lesson} update ${lesson_inputs} @LATER@)
 endif()
 
 # The compiler commands and the compilers' words that the README quotes, for compilers that take
@@ -468,6 +469,16 @@ if(traces)
          COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/draw_trace.py write-pages
                  ${PROJECT_SOURCE_DIR} ${traces})
 endif()
+
+set(later "")
+if(update_docs_debuggers)
+    list(APPEND later transcript version)
+endif()
+if(traces)
+    list(APPEND later picture)
+endif()
+string(JOIN "," later ${later})
+list(TRANSFORM update_docs_commands REPLACE "^@LATER@$" "--later=${later}")
 
 # The worksheet last, from the README as the commands above leave it.
 if(update_docs_commands AND Python3_Interpreter_FOUND)

@@ -112,6 +112,7 @@ class Sources:
         self.checked_paths = {}  # document -> how many paths it names
         self.debug_program = debug_program
         self.debuggers = debuggers or {}
+        self.later = set()  # kinds that a later command of the same update makes
         self.mode = "check"
         self.document = None
         self.facts = facts
@@ -709,6 +710,8 @@ def process(root, mode, src, only):
         src.mode, src.document = mode, document
         # Last first, so that a rewritten block does not move the ones before it.
         for block in reversed(blocks):
+            if block.kind in src.later:
+                continue
             if only and block.kind not in only and (
                     not block.args or f"{block.kind} {block.args[0]}" not in only):
                 continue
@@ -990,6 +993,8 @@ def main():
     parser.add_argument("--suffix", default="")
     parser.add_argument("--programs", help="the programs at the top of a build tree, a,b,...")
     parser.add_argument("--only")
+    parser.add_argument("--later", default="",
+                        help="kinds that a later command of the same update makes, a,b,...")
     parser.add_argument("--gdb")
     parser.add_argument("--lldb")
     parser.add_argument("--debug-program")
@@ -1026,6 +1031,7 @@ def main():
         plant(args, options)
         return
     src = Sources(args.root, **options)
+    src.later = set(filter(None, args.later.split(",")))
     failures, left, counts = process(args.root, args.mode, src, args.only)
     made = ", ".join(f"{count} {kind}" for kind, count in sorted(counts.items()))
     paths = ", ".join(f"{n} in {doc}" for doc, n in src.checked_paths.items())
