@@ -614,10 +614,10 @@ def main():
             continue
         if not os.path.exists(path):
             failures.append(f"docs/{name} is missing: the traces draw it. Write it: cmake --build "
-                            "--preset debug --target update_docs (see HACKING.md).")
+                            "--preset dev --target update_docs (see HACKING.md).")
         elif without_addresses(read(path)) != without_addresses(fresh):
             failures.append(f"docs/{name} is stale: fresh traces of {', '.join(traces)} draw "
-                            "another page. Regenerate it: cmake --build --preset debug --target "
+                            "another page. Regenerate it: cmake --build --preset dev --target "
                             "update_docs (see HACKING.md).")
     print(f"{len(pages)} pages drawn")
     if failures:

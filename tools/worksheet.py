@@ -29,7 +29,7 @@ OUTPUT = os.path.join("docs", "worksheet.html")
 SECTION = "Exercises"
 TITLE = "person_demo: exercises"
 STALE = ("docs/worksheet.html is stale: regenerate it with "
-         "cmake --build --preset debug --target update_docs")
+         "cmake --build --preset dev --target update_docs")
 RULED_LINES = 7  # the lines of each answer box
 
 
@@ -646,7 +646,7 @@ def page(parts):
     answers_markup = "\n".join(answers)
     return f"""<!DOCTYPE html>
 <!-- Made by tools/worksheet.py from README.md's exercises: do not edit it here; regenerate it
-     with cmake --build --preset debug --target update_docs -->
+     with cmake --build --preset dev --target update_docs -->
 <html lang="en">
 <head>
 <meta charset="utf-8">
@@ -704,7 +704,7 @@ def main(argv):
             committed = page_file.read()
     except FileNotFoundError:
         sys.exit(f"docs/worksheet.html is missing: make it with "
-                 f"cmake --build --preset debug --target update_docs")
+                 f"cmake --build --preset dev --target update_docs")
     if committed != text:
         committed_lines = committed.splitlines()
         lines = text.splitlines()

@@ -1243,14 +1243,10 @@ def main():
         skip(f"no trace was made: {trace_path}")
     with open(trace_path, encoding="utf-8") as trace_file:
         trace = json.load(trace_file)
-    # The committed page was drawn from another run, whose addresses differ with the
-    # environment. It must be this trace's drawing, addresses aside; the browser then opens that
-    # drawing, with this trace's addresses, beside the committed index.
-    committed = pathlib.Path(page).read_text(encoding="utf-8")
+    # The browser opens this trace's drawing of the page, with this trace's addresses, beside
+    # the committed index. That the committed page is this drawing, addresses aside, is checked
+    # once, by docs.pages_are_drawn_from_a_real_run (draw_trace.py check-pages).
     fresh = draw_trace.page(trace)
-    if draw_trace.without_addresses(committed) != draw_trace.without_addresses(fresh):
-        raise SystemExit(f"{page} is not what a fresh trace draws, addresses aside: regenerate it "
-                         "(cmake --build --preset debug --target update_docs)")
     folder = tempfile.mkdtemp()
     drawn = os.path.join(folder, os.path.basename(page))
     pathlib.Path(drawn).write_text(fresh, encoding="utf-8")
