@@ -1,0 +1,72 @@
+# The documents' commands name what exists (check_commands.py): their presets in
+# CMakePresets.json, their targets, build trees and programs in this build. Included from
+# tests/CMakeLists.txt, after person_test and Python are set up.
+
+set(command_check ${CMAKE_CURRENT_LIST_DIR}/check_commands.py)
+set(build_targets ${CMAKE_CURRENT_BINARY_DIR}/build_targets.txt)
+
+# Appends to list_var the targets of dir and of every directory below it, one "NAME TYPE
+# FOLDER" each; FOLDER is where an executable lands, relative to the build tree.
+function(person_collect_targets dir list_var)
+    set(found ${${list_var}})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        set(folder "-")
+        if(type STREQUAL "EXECUTABLE")
+            get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+            if(NOT folder)
+                get_target_property(folder ${target} BINARY_DIR)
+            endif()
+            file(RELATIVE_PATH folder ${PROJECT_BINARY_DIR} ${folder})
+            if(folder STREQUAL "")
+                set(folder ".")
+            endif()
+        endif()
+        list(APPEND found "${target} ${type} ${folder}")
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        person_collect_targets(${subdir} found)
+    endforeach()
+    set(${list_var} ${found} PARENT_SCOPE)
+endfunction()
+
+# Writes the list of this build's targets, with the targets every generator makes; called at
+# the end of the top directory, when all of them exist.
+function(person_write_targets file)
+    set(lines "all BUILTIN -" "clean BUILTIN -" "install BUILTIN -" "test BUILTIN -")
+    person_collect_targets(${PROJECT_SOURCE_DIR} lines)
+    list(SORT lines)
+    list(JOIN lines "\n" text)
+    file(WRITE ${file} "${text}\n")
+endfunction()
+# (A deferred call reads its arguments' variables when it runs, in the top directory: the path
+# goes in as text.)
+cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL
+                                         person_write_targets [[${build_targets}]])")
+
+set(check_commands ${Python3_EXECUTABLE} ${command_check} --root ${PROJECT_SOURCE_DIR}
+                   --targets ${build_targets})
+person_test(NAME lesson.document_commands_name_what_exists MISSING "${python_missing}"
+            COMMAND ${check_commands})
+
+# Each planted fault of the script's PLANTS must make the check fail with its message, and the
+# unchanged copy (the control) must pass. The names are read from the script, and a test checks
+# that they are all of PLANTS.
+file(READ ${command_check} command_check_text)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${command_check})
+string(REGEX MATCHALL "\n    Plant\\(\"[a-z_]+\"" command_faults "${command_check_text}")
+list(TRANSFORM command_faults REPLACE "\n    Plant\\(\"([a-z_]+)\"" "\\1")
+foreach(fault IN LISTS command_faults ITEMS commands_control)
+    set(name ${fault})
+    if(fault STREQUAL "commands_control")
+        set(name control)
+    endif()
+    person_test(NAME lesson.planted.${fault} MISSING "${python_missing}"
+                COMMAND ${check_commands} --plant ${name})
+endforeach()
+string(JOIN "," command_faults_listed ${command_faults})
+person_test(NAME lesson.planted.commands_are_all_registered MISSING "${python_missing}"
+            COMMAND ${Python3_EXECUTABLE} ${command_check} --list-faults
+                    --listed=${command_faults_listed})
