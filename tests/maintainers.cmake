@@ -102,6 +102,7 @@ person_test(NAME lesson.blocks_match_their_sources RUNS_PROGRAMS MISSING "${pyth
             COMMAND ${lesson} check ${lesson_inputs})
 include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/makers.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/commands.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/rendering.cmake)
 # The faults by kind (faults_text, faults_picture, faults_transcript, faults_command), as a
 # script lists them: "NAME KIND" lines. Without Python one test stands in for them all.
 person_list_faults(lesson/planted_faults.py fault_lines)
