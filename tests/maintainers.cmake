@@ -396,6 +396,9 @@ endif()
 # They are made in GCC Debug trees, whose line tables the committed pages follow.
 set(traces)
 set(trace_fixtures)
+# The trace's faults (check_trace.py), planted in each program's trace.
+person_list_faults(pages/check_trace.py trace_faults)
+list(TRANSFORM trace_faults REPLACE " .*" "")
 # The page faults by program: page_faults_person_demo, page_faults_by_value_demo.
 person_list_faults(pages/check_page.py page_fault_lines)
 foreach(line IN LISTS page_fault_lines)
@@ -451,6 +454,15 @@ foreach(entry IN LISTS traced_programs)
                         ${PROJECT_SOURCE_DIR} ${trace})
     set_tests_properties(trace.${program}_facts_hold PROPERTIES
                          FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    # Its planted faults, each a change to the trace that the check must see.
+    foreach(fault IN LISTS trace_faults)
+        set(test trace.planted.${program}_${fault})
+        person_test(NAME ${test} ${only_debug} MISSING "${python_missing}"
+                    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_trace.py
+                            --plant ${fault} ${PROJECT_SOURCE_DIR} ${trace})
+        set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED trace_${program}
+                             PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
+    endforeach()
 endforeach()
 if(traces)
     list(TRANSFORM traces PREPEND "--trace=" OUTPUT_VARIABLE trace_options)

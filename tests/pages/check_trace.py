@@ -3,6 +3,9 @@ without the code that draws pictures and pages from it: where each variable live
 holds a value, where each pointer points, and when the called function's frame exists.
 
   check_trace.py ROOT TRACE
+  check_trace.py --plant NAME ROOT TRACE    the check must fail on the trace with the fault
+                                            NAME of PLANTS, saying its words
+  check_trace.py --list                     the faults, for ctest
 
 The lines are found by searching the program's source (in ROOT) for the statements, so comment
 lines added to the program move nothing. A trace that was not made (no gdb) makes it say
@@ -261,14 +264,54 @@ def check_copy_passing(steps, facts, result_line, call_line):
                           "has run, but main has lines there")
 
 
+def boy_never_known(trace):
+    for step in trace["steps"]:
+        for frame in step["frames"]:
+            for variable in frame["variables"]:
+                if variable["name"] == "boy":
+                    variable["known"] = False
+
+
+def callee_frame_after_return(trace):
+    # The frame of the call, still shown at the step after main's last step in the call.
+    steps = trace["steps"]
+    during = [n for n, step in enumerate(steps) if len(step["frames"]) > 1]
+    after = during[-1] + 1
+    steps[after]["frames"].append(steps[during[-1]]["frames"][-1])
+
+
+def main_frame_last(trace):
+    for step in trace["steps"]:
+        step["frames"].reverse()
+
+
+# Faults planted in a trace, each with the words the check must say: (change, expected).
+PLANTS = {
+    "boy_never_known": (boy_never_known, "boy reads known=False"),
+    "callee_frame_after_return": (callee_frame_after_return, "the call has returned"),
+    "main_frame_last": (main_frame_last, "main's frame comes first"),
+}
+
+
 def main():
-    if len(sys.argv) != 3:
+    arguments = sys.argv[1:]
+    if arguments == ["--list"]:
+        for name in PLANTS:
+            print(name, "trace")
+        return
+    plant = None
+    if len(arguments) == 4 and arguments[0] == "--plant":
+        plant, arguments = arguments[1], arguments[2:]
+    if len(arguments) != 2:
         raise SystemExit(__doc__)
-    root, trace_path = sys.argv[1], sys.argv[2]
+    root, trace_path = arguments
     if not os.path.exists(trace_path):
         skip(f"no trace was made: {trace_path}")
     with open(trace_path, encoding="utf-8") as trace_file:
         trace = json.load(trace_file)
+    if plant:
+        change, expected = PLANTS[plant]
+        change(trace)
     program = trace["program"]
     if program not in PROGRAMS:
         raise SystemExit(f"check_trace.py knows nothing of what {program} should do: add its "
@@ -289,6 +332,13 @@ def main():
         check_address_passing(steps, facts, result_line, call_line)
     else:
         check_copy_passing(steps, facts, result_line, call_line)
+    if plant:
+        seen = next((failure for failure in failures if expected in failure), None)
+        if seen is None:
+            raise SystemExit(f"the check did not say {expected!r} with the fault {plant} planted; "
+                             "it said:\n" + ("\n".join(failures) or "nothing"))
+        print(f"saw the planted fault {plant}: {seen}")
+        return
     if failures:
         raise SystemExit(f"{trace_path}:\n" + "\n".join(failures))
     print(f"{len(steps)} steps of the trace of {program} hold what {facts['file']} says")
