@@ -1,6 +1,9 @@
 """The skip rule read alike by CMake (tests/skip.cmake) and Python (tools/lesson.py's skip()):
 for each value of PERSON_REQUIRE_ALL_TESTS, both skip, both fail, or both refuse the value, each
-saying so. Usage: check_skip_rule.py CMAKE ROOT"""
+saying so. Usage: check_skip_rule.py [--plant old_python_reading] CMAKE ROOT
+
+Planted: old_python_reading reads the switch in Python as any text that is not empty, as the
+skip rule once did; the check must see "0" and "OFF" read otherwise than CMake reads them."""
 import os
 import subprocess
 import sys
@@ -31,13 +34,23 @@ def outcome(command, value):
     return f"exit {done.returncode}: {said}"
 
 
+OLD_PYTHON_READING = """import os, sys
+if os.environ.get("PERSON_REQUIRE_ALL_TESTS"):
+    sys.exit("the probe (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
+print("SKIPPED: the probe")"""
+
+
 def main():
-    cmake, root = sys.argv[1:3]
+    arguments = sys.argv[1:]
+    plant = arguments[1] if arguments[:1] == ["--plant"] else None
+    cmake, root = arguments[2:4] if plant else arguments[:2]
     readers = {
         "CMake": [cmake, "-DWHY=the probe", "-P", os.path.join(root, "tests", "skip.cmake")],
         "Python": [sys.executable, "-c", "import sys; sys.path.insert(0, sys.argv[1]); "
                    "import lesson; lesson.skip('the probe')", os.path.join(root, "tools")],
     }
+    if plant == "old_python_reading":
+        readers["Python"] = [sys.executable, "-c", OLD_PYTHON_READING]
     wrong = []
     for expected, values in CASES.items():
         for value in values:
@@ -46,6 +59,13 @@ def main():
                 if found != expected:
                     wrong.append(f"{reader} with PERSON_REQUIRE_ALL_TESTS={value!r}: expected "
                                  f"{expected}, found {found}")
+    if plant:
+        seen = next((line for line in wrong if "PERSON_REQUIRE_ALL_TESTS='0': expected skip"
+                     in line), None)
+        if seen is None:
+            raise SystemExit(f"the fault {plant} was not seen:\n" + "\n".join(wrong))
+        print(f"saw the planted fault {plant}: {seen}")
+        return
     if wrong:
         raise SystemExit("\n".join(wrong))
     print(f"both readers agree on {sum(map(len, CASES.values()))} values")

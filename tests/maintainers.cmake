@@ -8,12 +8,16 @@
 # command, run on a copy of the project with the fault planted, must fail with the fault's
 # message; and lesson.planted.<fault>_control: on the unchanged copy it must pass. Each @ROOT@
 # in the command is the copy's folder. RUNS_PROGRAMS as for person_test.
-#   person_add_planted_command(<fault> [RUNS_PROGRAMS] COMMAND <checker>...)
+#   person_add_planted_command(<fault> [RUNS_PROGRAMS] [CONFIGURATIONS <config>...]
+#                              COMMAND <checker>...)
 function(person_add_planted_command fault)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "RUNS_PROGRAMS" "" "COMMAND")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "RUNS_PROGRAMS" "" "COMMAND;CONFIGURATIONS")
     set(runs "")
     if(arg_RUNS_PROGRAMS)
         set(runs RUNS_PROGRAMS)
+    endif()
+    if(arg_CONFIGURATIONS)
+        list(APPEND runs CONFIGURATIONS ${arg_CONFIGURATIONS})
     endif()
     set_property(GLOBAL APPEND PROPERTY person_planted_commands ${fault})
     foreach(name ${fault} control)
@@ -68,9 +72,14 @@ endif()
 
 # The skip rule reads PERSON_REQUIRE_ALL_TESTS alike in CMake (skip.cmake) and in Python
 # (tools/lesson.py), value by value.
+set(check_skip_rule ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/check_skip_rule.py)
 person_test(NAME checks.skip_rule_reads_the_switch_alike MISSING "${python_missing}"
-            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/check_skip_rule.py
-                    ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR})
+            COMMAND ${check_skip_rule} ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR})
+person_test(NAME checks.planted.old_python_reading MISSING "${python_missing}"
+            COMMAND ${check_skip_rule} --plant old_python_reading ${CMAKE_COMMAND}
+                    ${PROJECT_SOURCE_DIR})
+set_tests_properties(checks.planted.old_python_reading PROPERTIES PASS_REGULAR_EXPRESSION
+                     "saw the planted fault old_python_reading: ")
 
 # The record's facts, measured on the target by tools/record_facts.cpp, from the starting record
 # that src/main.cpp gives boy (read here, so that it is written once).
@@ -100,9 +109,6 @@ set(lesson_inputs --facts-program $<TARGET_FILE:record_facts> "--emulator=${pers
                   --program-dir $<TARGET_FILE_DIR:person_demo> --suffix=${CMAKE_EXECUTABLE_SUFFIX})
 person_test(NAME lesson.blocks_match_their_sources RUNS_PROGRAMS MISSING "${python_missing}"
             COMMAND ${lesson} check ${lesson_inputs})
-include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/makers.cmake)
-include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/commands.cmake)
-include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/rendering.cmake)
 # The faults by kind (faults_text, faults_picture, faults_transcript, faults_command), as a
 # script lists them: "NAME KIND" lines. Without Python one test stands in for them all.
 person_list_faults(lesson/planted_faults.py fault_lines)
@@ -119,6 +125,11 @@ foreach(fault IN LISTS faults_text ITEMS control)
     person_test(NAME lesson.planted.${fault} RUNS_PROGRAMS MISSING "${python_missing}"
                 COMMAND ${lesson} plant ${fault} ${lesson_inputs})
 endforeach()
+# The checks of the makers, of the documents' commands and of their rendering, each with its
+# planted faults.
+include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/makers.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/commands.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/rendering.cmake)
 
 # The teachers' printable worksheet, docs/worksheet.html, made from the README's exercises by
 # tools/worksheet.py: it must be what the README gives now, and, printed to PDF by headless
@@ -271,6 +282,12 @@ foreach(exercise IN LISTS exercise_sources)
                              PASS_REGULAR_EXPRESSION "${exercise}\\.cpp[^\n]*error")
     endif()
 endforeach()
+# Planted: the same check on a target that compiles (exercise 3's answer) must not pass.
+set(test lesson.planted.exercise_target_that_compiles)
+add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --config $<CONFIG>
+                              --target print_person)
+set_tests_properties(${test} PROPERTIES RESOURCE_LOCK build_tree WILL_FAIL TRUE
+                     PASS_REGULAR_EXPRESSION "print_person\\.cpp[^\n]*error")
 
 # The answer to the exercise that asks for print_person (exercise 3), in answers/.
 set(print_person_output ${PROJECT_SOURCE_DIR}/${exercises}/print_person_output.txt)
@@ -302,6 +319,9 @@ person_test(NAME lesson.exercise_3_check_target_fails_on_the_starter RUNS_PROGRA
                     -DTARGET=check_exercise_3 -DVERDICT=fail ${script})
 set_tests_properties(lesson.exercise_3_starter_builds PROPERTIES FIXTURES_SETUP exercise_3
                      RESOURCE_LOCK build_tree)
+# The starter as it stands is a wrong answer, planted: the two checks that fail it are its faults.
+set_tests_properties(lesson.exercise_3_self_check_fails_on_the_starter
+                     lesson.exercise_3_check_target_fails_on_the_starter PROPERTIES LABELS planted)
 set_tests_properties(lesson.exercise_3_self_check_fails_on_the_starter
                      lesson.exercise_3_check_target_fails_on_the_starter
                      PROPERTIES FIXTURES_REQUIRED exercise_3 RESOURCE_LOCK build_tree)
@@ -472,6 +492,11 @@ if(traces)
                 COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/draw_trace.py check-pages
                         ${PROJECT_SOURCE_DIR} ${traces})
     set(picture_tests lesson.pictures_show_a_real_run docs.pages_are_drawn_from_a_real_run)
+    # Planted: a page changed by hand is stale.
+    person_add_planted_command(page_changed_by_hand ${only_debug} COMMAND ${Python3_EXECUTABLE}
+                               ${PROJECT_SOURCE_DIR}/tools/draw_trace.py check-pages @ROOT@ ${traces})
+    list(APPEND picture_tests lesson.planted.page_changed_by_hand
+                lesson.planted.page_changed_by_hand_control)
     foreach(fault IN LISTS faults_picture ITEMS control)
         person_test(NAME lesson.planted.picture_${fault} ${only_debug} MISSING "${python_missing}"
                     COMMAND ${lesson} plant ${fault} --only picture ${trace_options})
@@ -522,3 +547,19 @@ foreach(fault IN LISTS faults_command)
                                                       "configuration")
     endif()
 endforeach()
+
+# Every checker has planted faults among this build's tests, and every fault that a checker's
+# table lists runs here or does not apply (check_fault_coverage.py), with two planted faults of
+# its own.
+set(check_coverage ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/check_fault_coverage.py)
+set(coverage_inputs ${CMAKE_CTEST_COMMAND} ${PROJECT_BINARY_DIR} $<CONFIG> ${PROJECT_SOURCE_DIR}
+                    ${Python3_EXECUTABLE})
+person_test(NAME checks.every_checker_has_planted_faults MISSING "${python_missing}"
+            COMMAND ${check_coverage} ${coverage_inputs})
+foreach(fault unlisted_fault checker_without_faults)
+    person_test(NAME checks.planted.${fault} MISSING "${python_missing}"
+                COMMAND ${check_coverage} --plant ${fault} ${coverage_inputs})
+    set_tests_properties(checks.planted.${fault} PROPERTIES PASS_REGULAR_EXPRESSION
+                         "saw the planted fault ${fault}: ")
+endforeach()
+

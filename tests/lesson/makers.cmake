@@ -19,3 +19,20 @@ person_test(NAME lesson.makers MISSING "${makers_missing}"
             COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider
                     ${CMAKE_CURRENT_LIST_DIR}/test_makers.py)
 set_tests_properties(lesson.makers PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+# Its planted faults (kind "command" of planted_faults.py whose names start with maker_): a
+# slip planted in a maker of a copy of tools/lesson.py, which these tests must see.
+foreach(fault IN LISTS faults_command)
+    if(NOT fault MATCHES "^maker_")
+        continue()
+    endif()
+    if(makers_missing)
+        foreach(test lesson.planted.${fault} lesson.planted.${fault}_control)
+            person_test(NAME ${test} MISSING "${makers_missing}" COMMAND pytest)
+        endforeach()
+    else()
+        person_add_planted_command(${fault} COMMAND ${Python3_EXECUTABLE} -m pytest -q
+                                   -p no:cacheprovider @ROOT@/tests/lesson/test_makers.py)
+        set_tests_properties(lesson.planted.${fault} lesson.planted.${fault}_control
+                             PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+    endif()
+endforeach()

@@ -212,6 +212,21 @@ FAULTS = [
         lambda line: line.replace(": `error: ", ": `error: no such words: ")),
         r"does not say what the README quotes"),
     Fault("behaviour_cells", "command", README, swap_behaviour_rows, r"but the README says"),
+    Fault("page_changed_by_hand", "command", "docs/person_demo.html", replace(
+        "<title>person_demo, step by step</title>", "<title>person_demo, stepped</title>"),
+        r"docs/person_demo\.html is stale"),
+    # Slips in the makers themselves, which the documents' check would agree with once the
+    # update has run: the makers' unit tests (test_makers.py) must see each.
+    Fault("maker_excerpt_without_its_brace", "command", "tools/lesson.py", replace(
+        "body.extend(src.lines(path)[start:end + 1])", "body.extend(src.lines(path)[start:end])"),
+        r"FAILED \S*test_makers\.py::test_excerpt"),
+    Fault("maker_output_numbered_from_zero", "command", "tools/lesson.py", replace(
+        "for number, text in enumerate(expected_lines(src, path), 1):",
+        "for number, text in enumerate(expected_lines(src, path), 0):"),
+        r"FAILED \S*test_makers\.py::test_output"),
+    Fault("maker_compare_marks_the_same_lines", "command", "tools/lesson.py", replace(
+        'mark = "" if a == b else " ← differs"', 'mark = " ← differs" if a == b else ""'),
+        r"FAILED \S*test_makers\.py::test_compare"),
     Fault("compile_command", "command", README, replace("src/*.cpp && ./person_demo",
           "src/*.cc && ./person_demo"), r"matches no file"),
     Fault("recipe_byte", "command", README, block("transcript gdb", line_holding(

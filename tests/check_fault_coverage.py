@@ -1,0 +1,123 @@
+"""Every checker shows that it can fail, in this build's own list of tests:
+
+- each checker (the script a test runs: a Python file, a CMake -P script, or the command after
+  `lesson.py plant NAME --`) that a test uses to check the project has at least one planted
+  fault among the tests: a test named *.planted.* or labelled "planted", run by the same checker;
+  its control is the checker's own test on the unchanged project, or an explicit *_control;
+- each planted fault that a checker's table lists (its script's --list: the fault's name, then
+  its kind or its page's program) is a test here wherever its checker runs here, or is named
+  in tests_not_applicable.txt.
+
+  check_fault_coverage.py CTEST BUILD CONFIG ROOT PYTHON
+
+Planted: --plant unlisted_fault adds a fault to a table that no test runs, and
+--plant checker_without_faults drops every planted test of one checker; the check must see
+each. Only Python's standard library is used.
+"""
+
+import json
+import os
+import subprocess
+import sys
+
+# Checkers that have no planted fault here, each with why.
+WITHOUT_FAULTS = {
+    "person_test": "GoogleTest's assertions compare update_person's results with values written "
+                   "in the test itself",
+}
+# The scripts that list planted faults with --list, and the checker each fault is found by.
+TABLES = ["tests/lesson/planted_faults.py", "tests/pages/check_page.py",
+          "tests/pages/check_trace.py", "tests/lesson/check_commands.py",
+          "tests/lesson/check_rendering.py"]
+
+
+def checker_of(command):
+    """The script that a test's command runs, by file name."""
+    if "--" in command and "plant" in command:
+        command = command[command.index("--") + 1:]
+    for index, word in enumerate(command):
+        if word == "-P" and index + 1 < len(command):
+            return os.path.basename(command[index + 1])
+        if word.endswith(".py"):
+            return os.path.basename(word)
+    if command and os.path.basename(command[0]).startswith("cmake") and "--build" in command:
+        return "cmake --build"
+    return os.path.basename(command[0]) if command else None
+
+
+def checked_here(table, fault, second, names):
+    """Whether the checker that a listed fault is planted into runs in this build, by the test
+    of the unchanged project that the fault is the twin of."""
+    if table.endswith("planted_faults.py"):
+        main = {"text": "lesson.blocks_match_their_sources",
+                "picture": "lesson.pictures_show_a_real_run",
+                "transcript": f"lesson.{fault.split('_')[0]}_transcript_matches_a_real_run"}
+        return second not in main or main[second] in names
+    if table.endswith("check_page.py"):
+        return f"docs.{second}_page_steps_match_a_real_run" in names
+    if table.endswith("check_trace.py"):
+        return any(name.startswith("trace.") and name.endswith("_facts_hold") for name in names)
+    return {"check_commands.py": "lesson.document_commands_name_what_exists",
+            "check_rendering.py": "lesson.documents_render_as_written"}[
+                os.path.basename(table)] in names
+
+
+def is_planted(test):
+    labels = next((p["value"] for p in test.get("properties", []) if p["name"] == "LABELS"), [])
+    return ".planted." in test["name"] or "planted" in labels
+
+
+def main():
+    arguments = sys.argv[1:]
+    plant = arguments[1] if arguments[:1] == ["--plant"] else None
+    ctest, build, config, root, python = arguments[2:] if plant else arguments
+    listed = subprocess.run([ctest, "--test-dir", build, "-C", config, "--show-only=json-v1"],
+                            capture_output=True, text=True, check=True).stdout
+    tests = json.loads(listed)["tests"]
+    if plant == "checker_without_faults":
+        tests = [t for t in tests if not (is_planted(t) and
+                                          checker_of(t.get("command", [])) == "lesson.py")]
+    checkers = {}
+    for test in tests:
+        checker = checker_of(test.get("command", []))
+        if checker in ("skip.cmake", None):
+            continue  # a stand-in for a test whose tool is missing: it says so itself
+        checks, faults = checkers.setdefault(checker, ([], []))
+        (faults if is_planted(test) else checks).append(test["name"])
+    names = {test["name"] for test in tests}
+    with open(os.path.join(build, "tests_not_applicable.txt"), encoding="utf-8") as handle:
+        not_applicable = handle.read()
+    wrong = []
+    for checker, (checks, faults) in sorted(checkers.items()):
+        if checks and not faults and checker not in WITHOUT_FAULTS:
+            wrong.append(f"{checker} checks ({', '.join(checks[:3])}) but no planted fault of it "
+                         "is among the tests: plant one, or say why not in WITHOUT_FAULTS")
+    for table in TABLES:
+        done = subprocess.run([python, os.path.join(root, table), "--list"],
+                              capture_output=True, text=True, check=True)
+        faults = [line.split() for line in done.stdout.splitlines() if line.strip()]
+        if plant == "unlisted_fault" and table.endswith("planted_faults.py"):
+            faults.append(["a_fault_no_test_runs", "text"])
+        for fault, second in faults:
+            if not checked_here(table, fault, second, names):
+                continue
+            if not any(".planted." in name and name.endswith(fault) for name in names) \
+                    and fault not in not_applicable:
+                wrong.append(f"{table} lists the planted fault {fault}, but no test here runs it "
+                             "and tests_not_applicable.txt does not name it")
+    if plant:
+        expected = {"unlisted_fault": "a_fault_no_test_runs, but no test here runs it",
+                    "checker_without_faults": "lesson.py checks"}[plant]
+        seen = next((line for line in wrong if expected in line), None)
+        if seen is None:
+            raise SystemExit(f"the fault {plant} was not seen:\n" + "\n".join(wrong))
+        print(f"saw the planted fault {plant}: {seen}")
+        return
+    if wrong:
+        raise SystemExit("\n".join(wrong))
+    print(f"{len(checkers)} checkers, each with planted faults among {len(tests)} tests "
+          f"(without: {', '.join(WITHOUT_FAULTS)}); every listed fault runs or does not apply")
+
+
+if __name__ == "__main__":
+    main()
