@@ -81,6 +81,16 @@ person_test(NAME checks.planted.old_python_reading MISSING "${python_missing}"
 set_tests_properties(checks.planted.old_python_reading PROPERTIES PASS_REGULAR_EXPRESSION
                      "saw the planted fault old_python_reading: ")
 
+# The project's warning options are on: a file with an unused variable, built with them, must be
+# reported (as an error where warnings are errors).
+add_executable(planted_warning EXCLUDE_FROM_ALL planted_warning.cpp)
+person_enable_warnings(planted_warning)
+add_test(NAME checks.planted.warnings_are_on
+         COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --config $<CONFIG>
+                 --target planted_warning)
+set_tests_properties(checks.planted.warnings_are_on PROPERTIES RESOURCE_LOCK build_tree
+                     PASS_REGULAR_EXPRESSION "planted_warning\\.cpp[^\n]*(warning|error)")
+
 # The record's facts, measured on the target by tools/record_facts.cpp, from the starting record
 # that src/main.cpp gives boy (read here, so that it is written once).
 file(READ ${PROJECT_SOURCE_DIR}/src/main.cpp main_source)
@@ -238,8 +248,8 @@ if(person_gcc_style_compiler)
         set_tests_properties(${test}_prints_its_expected_output
                              PROPERTIES FIXTURES_REQUIRED ${test})
         if(person_wine_path)
-            set_tests_properties(${test}_prints_its_expected_output
-                                 PROPERTIES ENVIRONMENT "WINEPATH=${person_wine_path}")
+            set_property(TEST ${test}_prints_its_expected_output
+                         APPEND PROPERTY ENVIRONMENT "WINEPATH=${person_wine_path}")
         endif()
     endforeach()
 

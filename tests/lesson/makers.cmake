@@ -14,11 +14,11 @@ if(NOT makers_missing)
         set(makers_missing "pytest was not found (Debian: apt-get install python3-pytest)")
     endif()
 endif()
-# No caches in the source tree: no .pytest_cache (-p no:cacheprovider), no __pycache__.
+# No caches in the source tree: no .pytest_cache (-p no:cacheprovider); person_test keeps
+# __pycache__ out.
 person_test(NAME lesson.makers MISSING "${makers_missing}"
             COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider
                     ${CMAKE_CURRENT_LIST_DIR}/test_makers.py)
-set_tests_properties(lesson.makers PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
 # Its planted faults (kind "command" of planted_faults.py whose names start with maker_): a
 # slip planted in a maker of a copy of tools/lesson.py, which these tests must see.
 foreach(fault IN LISTS faults_command)
@@ -32,7 +32,5 @@ foreach(fault IN LISTS faults_command)
     else()
         person_add_planted_command(${fault} COMMAND ${Python3_EXECUTABLE} -m pytest -q
                                    -p no:cacheprovider @ROOT@/tests/lesson/test_makers.py)
-        set_tests_properties(lesson.planted.${fault} lesson.planted.${fault}_control
-                             PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
     endif()
 endforeach()

@@ -927,11 +927,21 @@ def check_index(page, url_of):
     url_of(index)
 
 
+# What can end or confuse the embedded data's script element or a comment, one on each of the
+# source's first lines: a comment's end, a script's end in either case and with an attribute, a
+# CDATA section's end, a style's end, the line and paragraph separators that old JavaScript
+# refused in a string, and last an HTML comment that opens a script (last, as a --> after it
+# would undo what it does to the script element).
+HOSTILE = ["-->", "</script x", "</SCRIPT>", "<![CDATA[ ]]>", "</style>", "\u2028\u2029",
+           "<!--<script>"]
+
+
 def check_hostile_source(trace, plant):
-    """A copy drawn from a trace whose source holds "<!--<script>" must still step."""
+    """A copy drawn from a trace whose source lines hold HOSTILE must still step, and show them."""
     changed = json.loads(json.dumps(trace))
     file = changed["steps"][0]["file"]
-    changed["sources"][file][0] += " // <!--<script>"
+    for number, text in enumerate(HOSTILE):
+        changed["sources"][file][number] += f" // {text}"
     folder = tempfile.mkdtemp()
     try:
         path = os.path.join(folder, "hostile.html")
@@ -945,19 +955,24 @@ def check_hostile_source(trace, plant):
             driver.get(pathlib.Path(path).as_uri())
             driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ARROW_RIGHT)
             looks = driver.execute_script("""
-                const line = document.querySelector('#source .line[data-line="1"] .code');
-                return {position: document.getElementById('position')?.textContent,
-                        line: line ? line.textContent : null};""")
+                const lines = [...Array(arguments[0]).keys()].map(n => document.querySelector(
+                    `#source .line[data-line="${n + 1}"] .code`)?.textContent ?? null);
+                return {position: document.getElementById('position')?.textContent, lines};""",
+                len(HOSTILE))
         finally:
             driver.quit()
             shutil.rmtree(profile, ignore_errors=True)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     total = len(trace["steps"])
-    expect(looks["position"] == f"Step 2 of {total}" and looks["line"] ==
-           changed["sources"][file][0],
-           f"a page whose source holds <!--<script> does not step: after ArrowRight it shows "
-           f"{quoted(looks['position'])}, and line 1 reads {quoted(looks['line'])}")
+    shown = ", ".join(text for text in HOSTILE if text.isprintable())
+    expect(looks["position"] == f"Step 2 of {total}",
+           f"a page whose source holds {shown} does not step: after "
+           f"ArrowRight it shows {quoted(looks['position'])}")
+    for number, line in enumerate(looks["lines"]):
+        expect(line == changed["sources"][file][number],
+               f"a page whose source holds {HOSTILE[number]!r} on line {number + 1} shows "
+               f"{quoted(line)} there")
 
 
 def run(page, trace, width, height, once):
@@ -1087,6 +1102,14 @@ def unescaped_json(text):
     return text[:start] + data.replace("</", "<\\/") + text[end:]
 
 
+def comments_escaped_only(text):
+    """The page as a generator that escapes only <!-- would have drawn it."""
+    start = text.index('<script type="application/json" id="trace">')
+    end = text.index("</script>", start)
+    data = text[start:end].replace("\\u003c", "<").replace("\\u003e", ">").replace("\\u0026", "&")
+    return text[:start] + data.replace("<!--", "\\u003c!--") + text[end:]
+
+
 PLANTS = {plant.name: plant for plant in [
     Plant("scroll_from_body", "by_value_demo", "1280x800",
           "lies outside the source pane's visible box",
@@ -1115,7 +1138,9 @@ PLANTS = {plant.name: plant for plant in [
     Plant("source_pane_unfocusable", "person_demo", "1280x900", "the source pane is not focusable",
           [('<div id="source" role="region" tabindex="0"', '<div id="source" role="region"')]),
     Plant("json_escaped_as_before", "person_demo", "hostile",
-          "a page whose source holds <!--<script> does not step", hostile=unescaped_json),
+          "a page whose source holds -->, </script x", hostile=unescaped_json),
+    Plant("json_escapes_only_comments", "by_value_demo", "hostile",
+          "a page whose source holds -->, </script x", hostile=comments_escaped_only),
     Plant("csp_without_base_uri", "person_demo", "once", "lacks base-uri 'none'",
           [("; base-uri 'none'; form-action 'none'\">", "\">")]),
     Plant("arrows_not_hidden", "person_demo", "once",
