@@ -502,11 +502,15 @@ if(traces)
                 COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/draw_trace.py check-pages
                         ${PROJECT_SOURCE_DIR} ${traces})
     set(picture_tests lesson.pictures_show_a_real_run docs.pages_are_drawn_from_a_real_run)
-    # Planted: a page changed by hand is stale.
+    # Planted: a page changed by hand is stale, and so is one that shows a pointer's value at
+    # another address than its target's.
     person_add_planted_command(page_changed_by_hand ${only_debug} COMMAND ${Python3_EXECUTABLE}
                                ${PROJECT_SOURCE_DIR}/tools/draw_trace.py check-pages @ROOT@ ${traces})
+    person_add_planted_command(page_pointer_elsewhere ${only_debug} COMMAND ${Python3_EXECUTABLE}
+                               ${PROJECT_SOURCE_DIR}/tools/draw_trace.py check-pages @ROOT@ ${traces})
     list(APPEND picture_tests lesson.planted.page_changed_by_hand
-                lesson.planted.page_changed_by_hand_control)
+                lesson.planted.page_changed_by_hand_control lesson.planted.page_pointer_elsewhere
+                lesson.planted.page_pointer_elsewhere_control)
     foreach(fault IN LISTS faults_picture ITEMS control)
         person_test(NAME lesson.planted.picture_${fault} ${only_debug} MISSING "${python_missing}"
                     COMMAND ${lesson} plant ${fault} --only picture ${trace_options})

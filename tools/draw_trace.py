@@ -582,7 +582,10 @@ ADDRESS = re.compile(r"0x[0-9a-f]+")
 
 
 def without_addresses(text):
-    return ADDRESS.sub("0x?", text)
+    """The text with each address written as the order in which it first appears: another run's
+    addresses read the same, but a pointer shown at another address than its target's does not."""
+    seen = {}
+    return ADDRESS.sub(lambda match: f"0x?{seen.setdefault(match.group(0), len(seen))}", text)
 
 
 def read(path):

@@ -115,6 +115,15 @@ def blank_character_row(lines):
     return lines[:index + 1] + lines[index + 2:]
 
 
+def one_address_moved(text):
+    """The second place that shows the page's first address shows another one."""
+    addresses = list(re.finditer(r"0x[0-9a-f]+", text))
+    first = addresses[0].group(0)
+    second = next(match for match in addresses[1:] if match.group(0) == first)
+    moved = f"0x{int(first, 16) + 0x40:x}"
+    return text[:second.start()] + moved + text[second.end():]
+
+
 def swap_behaviour_rows(text):
     """Gives each compiler of the behaviour table the other one's cells."""
     lines = text.split("\n")
@@ -215,6 +224,8 @@ FAULTS = [
     Fault("page_changed_by_hand", "command", "docs/person_demo.html", replace(
         "<title>person_demo, step by step</title>", "<title>person_demo, stepped</title>"),
         r"docs/person_demo\.html is stale"),
+    Fault("page_pointer_elsewhere", "command", "docs/person_demo.html", one_address_moved,
+          r"docs/person_demo\.html is stale"),
     # Slips in the makers themselves, which the documents' check would agree with once the
     # update has run: the makers' unit tests (test_makers.py) must see each.
     Fault("maker_excerpt_without_its_brace", "command", "tools/lesson.py", replace(
