@@ -504,10 +504,11 @@ if(traces)
     set(picture_tests lesson.pictures_show_a_real_run docs.pages_are_drawn_from_a_real_run)
     # Planted: a page changed by hand is stale, and so is one that shows a pointer's value at
     # another address than its target's.
-    person_add_planted_command(page_changed_by_hand ${only_debug} COMMAND ${Python3_EXECUTABLE}
-                               ${PROJECT_SOURCE_DIR}/tools/draw_trace.py check-pages @ROOT@ ${traces})
-    person_add_planted_command(page_pointer_elsewhere ${only_debug} COMMAND ${Python3_EXECUTABLE}
-                               ${PROJECT_SOURCE_DIR}/tools/draw_trace.py check-pages @ROOT@ ${traces})
+    foreach(fault page_changed_by_hand page_pointer_elsewhere)
+        person_add_planted_command(${fault} ${only_debug} COMMAND ${Python3_EXECUTABLE}
+                                   ${PROJECT_SOURCE_DIR}/tools/draw_trace.py check-pages @ROOT@
+                                   ${traces})
+    endforeach()
     list(APPEND picture_tests lesson.planted.page_changed_by_hand
                 lesson.planted.page_changed_by_hand_control lesson.planted.page_pointer_elsewhere
                 lesson.planted.page_pointer_elsewhere_control)
