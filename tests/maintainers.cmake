@@ -135,6 +135,16 @@ foreach(fault IN LISTS faults_text ITEMS control)
     person_test(NAME lesson.planted.${fault} RUNS_PROGRAMS MISSING "${python_missing}"
                 COMMAND ${lesson} plant ${fault} ${lesson_inputs})
 endforeach()
+# A slip planted in a maker of a copy's tools/lesson.py, followed by the update, must still fail
+# the copy's check, where a second source disagrees (kind "command", named regenerated_*).
+foreach(fault IN LISTS faults_command)
+    if(fault MATCHES "^regenerated_")
+        person_add_planted_command(${fault} RUNS_PROGRAMS COMMAND ${Python3_EXECUTABLE}
+                                   @ROOT@/tools/lesson.py --root @ROOT@ check --update-first
+                                   ${lesson_inputs})
+    endif()
+endforeach()
+
 # The checks of the makers, of the documents' commands and of their rendering, each with its
 # planted faults.
 include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/makers.cmake)

@@ -760,7 +760,68 @@ def process(root, mode, src, only):
         if only is None:
             failures.extend(check_paths(document, text, src))
             failures.extend(check_terms(document, text))
+            failures.extend(check_lines_against_transcript(document, blocks, src))
+            failures.extend(check_compare_against_differs(document, blocks))
     return failures, left, counts
+
+
+def check_compare_against_differs(document, blocks):
+    """A compare table's marked rows are the lines that the prose's differs block names: two
+    makers, each of which the other must agree with."""
+    failures = []
+    for table in (block for block in blocks if block.kind == "compare"):
+        marked = [row.split("|")[1].strip() for row in table.content[2:] if "← differs" in row]
+        for said in (block for block in blocks
+                     if block.kind == "differs" and block.args == table.args):
+            named = " and ".join(marked)
+            if said.content != [named]:
+                failures.append(f"{document}:{said.number}: the block \"gen differs "
+                                f"{' '.join(said.args)}\" names line {' '.join(said.content)}, "
+                                f"but the compare table at line {table.number} marks "
+                                f"{named or 'none'}")
+    return failures
+
+
+# In a gdb transcript, a stop names its place ("at .../FILE:N") and the line shows as "N  CODE".
+STOP = re.compile(r" at \.\.\./(\S+):(\d+)$")
+SHOWN_LINE = re.compile(r"^(\d+)\s+(\S.*)$")
+
+
+def check_lines_against_transcript(document, blocks, src):
+    """The line numbers that the line maker gives, and the source lines, against a real run: each
+    line a gdb transcript shows is the line of its file with that number, and a "gen line"
+    block of a statement that the transcript shows gives the transcript's number."""
+    failures, shown = [], {}  # (file, number) -> code
+    for block in blocks:
+        if block.kind != "transcript" or block.args[:1] != ["gdb"]:
+            continue
+        place = None
+        for offset, line in enumerate(block.content):
+            stop = STOP.search(line)
+            seen = SHOWN_LINE.match(line)
+            if stop:
+                place = stop.group(1)
+            elif seen and place:
+                number, code = int(seen.group(1)), seen.group(2).strip()
+                lines = src.lines(place)
+                actual = lines[number - 1].strip() if number <= len(lines) else "(no such line)"
+                if actual != code:
+                    failures.append(f"{document}:{block.number + 1 + offset}: the gdb transcript "
+                                    f"shows line {number} of {place} as {code!r}, but it reads "
+                                    f"{actual!r}")
+                shown[(place, number)] = code
+                place = None
+    for block in blocks:
+        if block.kind != "line" or len(block.args) != 2:
+            continue
+        path, statement = block.args
+        numbers = [number for (file, number), code in shown.items()
+                   if file == path and statement in code]
+        if numbers and block.content != [str(numbers[0])]:
+            failures.append(f"{document}:{block.number}: the block \"gen line {path} "
+                            f"{statement}\" says {' '.join(block.content)}, but the gdb "
+                            f"transcript shows that statement at line {numbers[0]}")
+    return failures
 
 
 # Terms: each is explained where a marker "<!-- term: NAME -->" stands, and may not be used
@@ -993,6 +1054,9 @@ def main():
     parser.add_argument("--suffix", default="")
     parser.add_argument("--programs", help="the programs at the top of a build tree, a,b,...")
     parser.add_argument("--only")
+    parser.add_argument("--update-first", action="store_true",
+                        help="check: first update the documents, as a maintainer would after a "
+                             "change to a maker")
     parser.add_argument("--later", default="",
                         help="kinds that a later command of the same update makes, a,b,...")
     parser.add_argument("--gdb")
@@ -1030,6 +1094,8 @@ def main():
     if args.mode == "plant":
         plant(args, options)
         return
+    if args.mode == "check" and args.update_first:
+        process(args.root, "update", Sources(args.root, **options), args.only)
     src = Sources(args.root, **options)
     src.later = set(filter(None, args.later.split(",")))
     failures, left, counts = process(args.root, args.mode, src, args.only)

@@ -226,6 +226,15 @@ FAULTS = [
         r"docs/person_demo\.html is stale"),
     Fault("page_pointer_elsewhere", "command", "docs/person_demo.html", one_address_moved,
           r"docs/person_demo\.html is stale"),
+    # A slip in a maker, written into the documents by the update and so agreed with by the
+    # check of their blocks: another source must disagree (here the gdb transcript's lines).
+    Fault("regenerated_line_one_off", "command", "tools/lesson.py", replace(
+        "return [str(src.line_of(path, statement))]",
+        "return [str(src.line_of(path, statement) + 1)]"),
+        r"but the gdb transcript shows that statement at line"),
+    Fault("regenerated_compare_marks_every_line", "command", "tools/lesson.py", replace(
+        'mark = "" if a == b else " ← differs"', 'mark = " ← differs"'),
+        r"but the compare table at line \d+ marks 1 and 2"),
     # Slips in the makers themselves, which the documents' check would agree with once the
     # update has run: the makers' unit tests (test_makers.py) must see each.
     Fault("maker_excerpt_without_its_brace", "command", "tools/lesson.py", replace(
