@@ -454,6 +454,9 @@ def page(trace):
     program = html.escape(trace["program"])
     total = len(shown["steps"])
     return f"""<!DOCTYPE html>
+<!-- Drawn by tools/draw_trace.py from a trace of a real run of {program}, with
+     tools/stepper.js and tools/stepper.css: do not edit it here; regenerate it with
+     cmake --build --preset dev --target update_docs -->
 <html lang="en">
 <head>
 <meta charset="utf-8">
@@ -552,6 +555,8 @@ def index_page(traces):
                      f'{len(trace["steps"])} steps through {html.escape(joined(functions))}</li>')
     listed = "\n".join(items)
     return f"""<!DOCTYPE html>
+<!-- Drawn by tools/draw_trace.py, with a link to each step-through page: do not edit it here;
+     regenerate it with cmake --build --preset dev --target update_docs -->
 <html lang="en">
 <head>
 <meta charset="utf-8">
