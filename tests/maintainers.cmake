@@ -416,10 +416,15 @@ foreach(debugger gdb lldb)
                           --${debugger}=${${upper}_EXECUTABLE})
     person_test(NAME ${test} MISSING "${python_missing}"
                 COMMAND ${lesson} check "--only=transcript ${debugger}" ${transcript_inputs})
-    foreach(fault IN LISTS faults_transcript)
+    # Its planted faults, and their control: the unchanged copy's transcript matches.
+    foreach(fault IN LISTS faults_transcript ITEMS ${debugger}_transcript_control)
+        set(name ${fault})
+        if(fault STREQUAL "${debugger}_transcript_control")
+            set(name control)
+        endif()
         if(fault MATCHES "^${debugger}_")
             person_test(NAME lesson.planted.${fault} MISSING "${python_missing}"
-                        COMMAND ${lesson} plant ${fault} "--only=transcript ${debugger}"
+                        COMMAND ${lesson} plant ${name} "--only=transcript ${debugger}"
                                 ${transcript_inputs})
         endif()
     endforeach()

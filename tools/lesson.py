@@ -113,6 +113,7 @@ class Sources:
         self.debug_program = debug_program
         self.debuggers = debuggers or {}
         self.later = set()  # kinds that a later command of the same update makes
+        self.program_root = root  # the folder the programs were built from
         self.mode = "check"
         self.document = None
         self.facts = facts
@@ -497,9 +498,13 @@ STARTUP = re.compile(r"^(Breakpoint \d+ at 0x|\[Thread debugging|Using host libt
 LISTING = re.compile(r"^(->)? +\d+ +\t|^ +\t *\^$")
 
 
-def transcript_of(output, debugger, root):
+def transcript_of(output, debugger, *roots):
+    """A debugger's output as the README shows it: the project's folder as .../ (the programs'
+    own, where they were built from another copy), and no start-up lines or listings."""
+    for root in roots:
+        output = output.replace(os.path.realpath(root) + "/", ".../")
     lines, skipping_traceback = [], False
-    for line in output.replace(os.path.realpath(root) + "/", ".../").split("\n"):
+    for line in output.split("\n"):
         if line.startswith("Traceback (most recent call last):"):
             skipping_traceback = True
             continue
@@ -551,12 +556,13 @@ def gen_transcript(args, old, src):
     program = os.path.relpath(os.path.abspath(src.debug_program), src.root).replace(os.sep, "/")
     command = [src.debuggers[debugger]] + words[1:-1] + [program]
     output = run_at_terminal(command, src.root)
+    # The relative spelling first: from a copy of the project, it holds the absolute one.
+    output = output.replace(program, words[-1])
     for spelling in {os.path.abspath(src.debug_program), os.path.realpath(src.debug_program)}:
         output = output.replace(spelling, os.path.join(src.root, words[-1]))
-    output = output.replace(program, words[-1])
     if re.search(r"Operation not permitted|Could not trace the inferior|personality", output):
         skip(f"{debugger} cannot start a program here (no ptrace):\n{output}")
-    return ["```"] + transcript_of(output, debugger, src.root) + ["```"]
+    return ["```"] + transcript_of(output, debugger, src.program_root, src.root) + ["```"]
 
 
 def gen_version(args, old, src):
@@ -1024,6 +1030,7 @@ def plant(args, src_options):
             failures = [said] if done.returncode != 0 else []
         else:
             src = Sources(copy, **src_options)
+            src.program_root = args.root
             failures, _, _ = process(copy, "check", src, args.only)
             said = "\n\n".join(failures)
         if expected is None:
