@@ -6,16 +6,17 @@ answers.
   worksheet.py write ROOT    writes ROOT/docs/worksheet.html from ROOT/README.md
   worksheet.py check ROOT    fails if ROOT/docs/worksheet.html differs from what write writes
 
-The exercises are the top-level numbered items of README.md's section "## Exercises", which
-ends at the next "## " heading. An item's answer is its <details><summary>Answer</summary> ...
-</details>; the rest of the item is its question. An item without an answer is shown with a
-note that the README gives none. HTML comments are dropped, and the text between a generated
-block's markers stays. The Markdown the items use is rendered here: paragraphs, inline code,
-emphasis, links (as their text), fenced code blocks, tables, lists, quotes and headings; any
-HTML in them is shown as text.
+The exercises are the items of the numbered lists in README.md's section "## Exercises", which
+ends at the next heading of level 1 or 2. An item's answer is its <details><summary>Answer
+</summary> ... </details>; the rest of the item is its question (another <details>, a hint,
+stays in it, its summary in bold). An item without an answer is shown with a note that the
+README gives none. The Markdown is CommonMark with tables, as GitHub reads it, parsed and
+rendered by markdown-it-py; HTML comments (the lesson's markers) are dropped, and a comment
+that starts a line does not turn the rest of that line into raw HTML.
 
 The page is one file: its style is inline, allowed by a hash in its Content-Security-Policy,
-and it runs no script. Only Python's standard library is used.
+and it runs no script. Needs markdown-it-py (Debian: python3-markdown-it); without it, check
+says SKIPPED and write fails.
 """
 
 import base64
@@ -25,542 +26,157 @@ import os
 import re
 import sys
 
+from lesson import skip
+
+try:
+    from markdown_it import MarkdownIt
+except ImportError:
+    MarkdownIt = None
+
+MISSING = "markdown-it-py was not found (Debian: apt-get install python3-markdown-it)"
 OUTPUT = os.path.join("docs", "worksheet.html")
 SECTION = "Exercises"
 TITLE = "person_demo: exercises"
 STALE = ("docs/worksheet.html is stale: regenerate it with "
          "cmake --build --preset dev --target update_docs")
 RULED_LINES = 7  # the lines of each answer box
+DETAILS = re.compile(r"<(/?)details\b[^>]*>", re.IGNORECASE)
+SUMMARY = re.compile(r"<summary\b[^>]*>(.*?)</summary\s*>", re.IGNORECASE | re.DOTALL)
 
 
 class WorksheetError(Exception):
     """A README that the worksheet cannot be made from."""
 
 
-# Block structure.
-
-FENCE = re.compile(r"^( {0,3})(`{3,}|~{3,})(.*)$")
-HEADING = re.compile(r"^ {0,3}(#{1,6})(?:[ \t]+(.*?))?(?:[ \t]+#+)?[ \t]*$")
-SECTION_END = re.compile(r"^#{1,2}(?:[ \t]|$)")
-TOP_ITEM = re.compile(r"^(\d{1,9})[.)](?:( +)(.*))?$")
-BULLET = re.compile(r"^( {0,3})([-*+])(?:( +)(.*))?$")
-ORDERED = re.compile(r"^( {0,3})(\d{1,9})([.)])(?:( +)(.*))?$")
-RULE = re.compile(r"^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*$")
-QUOTE = re.compile(r"^ {0,3}> ?(.*)$")
-DELIMITER_ROW = re.compile(r"^ {0,3}\|?[ \t]*:?-+:?[ \t]*(?:\|[ \t]*:?-+:?[ \t]*)*\|?[ \t]*$")
+def drop_comment(renderer, tokens, index, options, env):
+    """An HTML block or inline HTML as it is, but a comment as nothing."""
+    content = tokens[index].content
+    return "" if content.lstrip().startswith("<!--") else content
 
 
-def indent_of(line):
-    return len(line) - len(line.lstrip(" "))
+def markdown():
+    md = MarkdownIt("commonmark", {"html": True}).enable("table")
+    md.add_render_rule("html_block", drop_comment)
+    md.add_render_rule("html_inline", drop_comment)
+    return md
 
 
-def dedent(line, width):
-    return line[min(width, indent_of(line)):]
+def parse(md, text):
+    """The tokens of text. A line that starts with a comment is an HTML block up to the
+    comment's end, and the text after it on that line raw HTML; there the comment is taken out
+    of the text, and the text parsed again, so that the line stays part of its paragraph."""
+    while True:
+        tokens = md.parse(text)
+        lines = text.splitlines(keepends=True)
+        changed = False
+        for token in reversed(tokens):  # from the end on, so the earlier lines keep their place
+            content = token.content.lstrip()
+            if token.type != "html_block" or not content.startswith("<!--"):
+                continue
+            if not content[content.find("-->", 2) + 3:].strip():
+                continue  # a comment alone: rendered as nothing
+            first, last = token.map
+            block = "".join(lines[first:last])
+            start = block.find("<!--")
+            end = block.find("-->", start + 2) + 3
+            lines[first:last] = [block[:start] + block[end:]]
+            changed = True
+        if not changed:
+            return tokens
+        text = "".join(lines)
 
 
-def closes_fence(line, fence):
-    mark = line.strip()
-    return (indent_of(line) <= 3 and len(mark) >= len(fence) and set(mark) == {fence[0]})
+def closing(tokens, index):
+    """The index of the token that closes tokens[index] (itself where it opens nothing)."""
+    if tokens[index].nesting != 1:
+        return index
+    level = tokens[index].level
+    return next(end for end in range(index + 1, len(tokens))
+                if tokens[end].level == level and tokens[end].nesting == -1)
 
 
-def section_lines(readme):
-    """The lines of the section "## Exercises", up to the next heading of level 1 or 2."""
-    lines = readme.splitlines()
+def section(tokens):
+    """The tokens of the section "## Exercises", up to the next heading of level 1 or 2."""
     start = None
-    fence = None
-    for number, line in enumerate(lines):
-        if fence:
-            if closes_fence(line, fence):
-                fence = None
-            continue
-        opening = FENCE.match(line)
-        if opening:
-            fence = opening.group(2)
-        elif start is None:
-            if line.rstrip() == "## " + SECTION:
-                start = number + 1
-        elif SECTION_END.match(line):
-            return lines[start:number]
+    for index, token in enumerate(tokens):
+        if token.type == "heading_open" and token.level == 0 and token.tag in ("h1", "h2"):
+            if start is not None:
+                return tokens[start:index]
+            if token.tag == "h2" and tokens[index + 1].content == SECTION:
+                start = index + 3  # past the heading's text and its end
     if start is None:
         raise WorksheetError(f"README.md has no section \"## {SECTION}\"")
-    return lines[start:]
+    return tokens[start:]
 
 
-def item_width(match):
-    """How far an item's text is indented: past its marker and up to four spaces."""
-    marker, spaces, text = match
-    if not text or len(spaces) > 4:
-        return len(marker) + 1
-    return len(marker) + len(spaces)
-
-
-def starts_block(line):
-    """Whether a line ends a paragraph before it."""
-    ordered = ORDERED.match(line)
-    return bool(FENCE.match(line) or HEADING.match(line) or RULE.match(line) or QUOTE.match(line)
-                or (BULLET.match(line) and BULLET.match(line).group(4))
-                or (ordered and ordered.group(2) == "1" and ordered.group(5)))
-
-
-def item_marker(line, top):
-    """(number, kind, marker with its indent, spaces after it, text) where a line starts an
-    item: at the left margin only where top (the exercises), otherwise indented up to 3."""
-    if top:
-        found = TOP_ITEM.match(line)
-        if found:
-            return (found.group(1), "ordered", found.group(1) + ".", found.group(2) or "",
-                    found.group(3) or "")
-        return None
-    found = BULLET.match(line)
-    if found:
-        return (found.group(2), "bullet", found.group(1) + found.group(2), found.group(3) or "",
-                found.group(4) or "")
-    found = ORDERED.match(line)
-    if found:
-        return (found.group(2), "ordered", found.group(1) + found.group(2) + found.group(3),
-                found.group(4) or "", found.group(5) or "")
-    return None
-
-
-def split_items(lines, top):
-    """Splits lines into the items of lists and the text between them: ("text", lines) and
-    ("item", [number, kind, indent, lines]), each item's lines without its marker and indent."""
-    parts = []
-    item = None  # [number, kind, how far its text is indented, lines]
-    fence = None
-    previous_blank = True
-    for line in lines:
-        if fence:
-            if item is not None:
-                line = dedent(line, item[2])
-                item[3].append(line)
-            else:
-                parts[-1][1].append(line)
-            if closes_fence(line, fence):
-                fence = None
-            continue
-        blank = not line.strip()
-        marker = item_marker(line, top)
-        if item is not None and (blank or indent_of(line) >= item[2]):
-            kept = dedent(line, item[2])  # the item's own, a nested list's item too
-            item[3].append(kept)
-        elif marker:
-            number, kind, mark, spaces, text = marker
-            item = [number, kind, item_width((mark, spaces, text)), [text]]
-            parts.append(("item", item))
-            kept = text
-        elif item is not None and not previous_blank and not starts_block(line):
-            kept = line.lstrip(" ")  # a paragraph's lazy continuation
-            item[3].append(kept)
-        else:
-            item = None
-            kept = line
-            if parts and parts[-1][0] == "text":
-                parts[-1][1].append(line)
-            else:
-                parts.append(("text", [line]))
-        opening = FENCE.match(kept)
-        if opening:
-            fence = opening.group(2)
-        previous_blank = blank
-    return parts
-
-
-# Comments and <details>.
-
-COMMENT_START = "<!--"
-COMMENT_END = "-->"
-BACKTICKS = re.compile(r"`+")
-DETAILS_TAG = re.compile(r"</?(?:details|summary)(?:\s[^>]*)?>", re.IGNORECASE)
-
-
-def without_comments(lines):
-    """The lines with every HTML comment removed, outside fenced code and code spans; a line
-    that held nothing else becomes blank."""
-    result = []
-    fence = None
-    in_comment = False
-    for line in lines:
-        if fence and not in_comment:
-            result.append(line)
-            if closes_fence(line, fence):
-                fence = None
-            continue
-        if not in_comment:
-            opening = FENCE.match(line)
-            if opening:
-                fence = opening.group(2)
-                result.append(line)
-                continue
-        kept = []
-        position = 0
-        while position < len(line):
-            if in_comment:
-                end = line.find(COMMENT_END, position)
-                if end < 0:
-                    position = len(line)
-                    break
-                position = end + len(COMMENT_END)
-                in_comment = False
-                continue
-            ticks = BACKTICKS.match(line, position)
-            if ticks:
-                closing = re.compile(r"(?<!`)" + ticks.group(0) + r"(?!`)")
-                end = closing.search(line, ticks.end())
-                stop = end.end() if end else ticks.end()
-                kept.append(line[position:stop])
-                position = stop
-            elif line.startswith(COMMENT_START, position):
-                in_comment = True
-                position += len(COMMENT_START)
-            else:
-                kept.append(line[position])
-                position += 1
-        text = "".join(kept)
-        had_text = bool(line.strip())
-        result.append("" if had_text and not text.strip() else text.rstrip())
-    return result
-
-
-def split_details(lines):
-    """The question's lines and the answer's lines (None where there is no answer) of an
-    exercise: the answer is each <details> whose summary is "Answer"; another <details> (a
-    hint) stays in the question, its summary in bold."""
-    question = []
-    answer = None
+def split_answer(tokens):
+    """The question's tokens and the answer's (None where there is none) of an item's tokens."""
+    question, answer = [], None
     target = question
-    details = None  # [summary parts, lines] of the open top-level <details>
-    depth = 0
-    in_summary = False
-    fence = None
-    for line in lines:
-        if fence:
-            target.append(line)
-            if closes_fence(line, fence):
-                fence = None
+    depth = 0  # of the <details> open at the item's own level
+    level = tokens[0].level if tokens else 0
+    for token in tokens:
+        if token.level == level and token.type.startswith("paragraph_"):
+            token.hidden = False  # each part a block of its own, even from a tight list
+        tags = DETAILS.findall(token.content) if token.type == "html_block" else []
+        if not tags or token.level != level:
+            target.append(token)
             continue
-        opening = FENCE.match(line)
-        if opening:
-            fence = opening.group(2)
-            target.append(line)
-            continue
-        pieces = []  # the line's text between the tags, each with where it belongs
-        position = 0
-        for tag in DETAILS_TAG.finditer(line):
-            pieces.append(line[position:tag.start()])
-            position = tag.end()
-            name = tag.group(0).lower()
-            if name.startswith("<details"):
+        summary = SUMMARY.search(token.content)
+        rest = SUMMARY.sub("", DETAILS.sub("", token.content)).strip()
+        for closes in tags:
+            if not closes:
                 depth += 1
-                if depth == 1:
-                    flush(pieces, target)
-                    details = [[], []]
-                    target = details[1]
-            elif name.startswith("</details"):
-                if depth == 1:
-                    flush(pieces, target)
-                    summary = " ".join("".join(details[0]).split())
-                    if summary.lower() == "answer":
-                        answer = (answer or []) + details[1]
-                    else:
-                        question.extend(["", f"**{summary or 'Details'}**", ""] + details[1]
-                                        + [""])
-                    details = None
+                if depth == 1 and summary and summary.group(1).strip().lower() == "answer":
+                    answer = answer or []
+                    target = answer
+                elif depth == 1:
                     target = question
-                depth = max(depth - 1, 0)
-            elif name.startswith("<summary") and depth == 1:
-                flush(pieces, target)
-                in_summary = True
-            elif name.startswith("</summary") and depth == 1 and in_summary:
-                details[0].append("".join(pieces))
-                pieces.clear()
-                in_summary = False
-        pieces.append(line[position:])
-        if in_summary:
-            details[0].append("".join(pieces) + " ")
-        else:
-            text = "".join(pieces)
-            # A line of tags alone separates the blocks around it.
-            target.append(text if text.strip() else "")
-    if details is not None:  # a <details> left open holds the rest of the item
-        if " ".join("".join(details[0]).split()).lower() == "answer":
-            answer = (answer or []) + details[1]
-        else:
-            question.extend(details[1])
+                    text = summary.group(1).strip() if summary else "Details"
+                    rest = f"<p><strong>{text}</strong></p>\n{rest}".strip()
+            elif depth:
+                depth -= 1
+                if not depth:
+                    target = question
+        if rest:
+            token.content = rest + "\n"
+            target.append(token)
     return question, answer
 
 
-def flush(pieces, target):
-    text = "".join(pieces)
-    pieces.clear()
-    if text.strip():
-        target.append(text)
-
-
-# Inline text.
-
-CODE_SPAN = re.compile(r"(?<!`)(`+)(?!`)(.+?)(?<!`)\1(?!`)", re.DOTALL)
-ESCAPED = re.compile(r"\\([!-/:-@\[-`{-~])")
-IMAGE = re.compile(r"!\[([^\]]*)\]\(\s*<?([^)\s>]*)>?(?:\s+(?:\"[^\"]*\"|'[^']*'))?\s*\)")
-LINK = re.compile(r"\[([^\]]*)\]\(\s*<?([^)\s>]*)>?(?:\s+(?:\"[^\"]*\"|'[^']*'))?\s*\)")
-AUTOLINK = re.compile(r"<((?:https?|mailto):[^\s<>]+)>")
-ENTITY = re.compile(r"&(?:[A-Za-z][A-Za-z0-9]{1,31}|#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6});")
-STRONG = re.compile(r"(\*\*|__)(?=\S)(.+?)(?<=\S)\1")
-EMPHASIS = re.compile(r"(?<![\w*])\*(?=[^\s*])(.+?)(?<=[^\s*])\*(?![\w*])"
-                      r"|(?<![\w_])_(?=[^\s_])(.+?)(?<=[^\s_])_(?![\w_])")
-HARD_BREAK = re.compile(r"(?: {2,}|\\)\n")
-SLOT = re.compile("\x00(\\d+)\x00")
-
-
-def escape_text(text):
-    """HTML-escapes text, keeping the characters that entity references in it stand for."""
+def read_exercises(tokens):
+    """The section's text before, between and after the numbered lists ("text", tokens), and
+    its exercises ("exercise", number, question's tokens, answer's tokens or None)."""
     parts = []
-    position = 0
-    for entity in ENTITY.finditer(text):
-        parts.append(html.escape(text[position:entity.start()], quote=False))
-        parts.append(html.escape(html.unescape(entity.group(0)), quote=False))
-        position = entity.end()
-    parts.append(html.escape(text[position:], quote=False))
-    return "".join(parts)
-
-
-def inline(text):
-    """Markdown inline text as HTML."""
-    text = text.replace("\x00", "\ufffd")  # (the character that marks a kept piece below)
-    slots = []  # pieces of HTML made already, each marked in the text as NUL, its number, NUL
-
-    def keep(markup):
-        slots.append(markup)
-        return f"\x00{len(slots) - 1}\x00"
-
-    def code(match):
-        content = match.group(2).replace("\n", " ")
-        if content.startswith(" ") and content.endswith(" ") and content.strip():
-            content = content[1:-1]
-        return keep(f"<code>{html.escape(content, quote=False)}</code>")
-
-    def link(match):
-        # Printed, a link is its text; a web address is shown after it.
-        label = match.group(1)
-        target = match.group(2)
-        if re.match(r"(?:https?|mailto):", target) and target != label:
-            return label + keep(f" ({html.escape(target, quote=False)})")
-        return label
-
-    text = CODE_SPAN.sub(code, text)
-    text = ESCAPED.sub(lambda match: keep(html.escape(match.group(1), quote=False)), text)
-    text = IMAGE.sub(lambda match: f"[picture: {match.group(1)}]", text)
-    text = LINK.sub(link, text)
-    text = AUTOLINK.sub(lambda match: keep(html.escape(match.group(1), quote=False)), text)
-    text = HARD_BREAK.sub(lambda match: keep("<br>\n"), text)
-    text = escape_text(text)
-    text = STRONG.sub(r"<strong>\2</strong>", text)
-    text = EMPHASIS.sub(lambda match: f"<em>{match.group(1) or match.group(2)}</em>", text)
-    return SLOT.sub(lambda match: slots[int(match.group(1))], text)
-
-
-# Blocks.
-
-
-def split_cells(row):
-    """A table row's cells: split at each | that no backslash escapes; \\| is a | in a cell."""
-    row = row.strip()
-    if row.startswith("|"):
-        row = row[1:]
-    if row.endswith("|") and not row.endswith("\\|"):
-        row = row[:-1]
-    cells = re.split(r"(?<!\\)\|", row)
-    return [cell.strip().replace("\\|", "|") for cell in cells]
-
-
-def is_table_start(lines, index):
-    """Whether a table starts at lines[index]: a header row, then a row of dashes."""
-    return (index + 1 < len(lines) and "|" in lines[index]
-            and DELIMITER_ROW.match(lines[index + 1]) is not None
-            and len(split_cells(lines[index])) == len(split_cells(lines[index + 1])))
-
-
-def table(lines):
-    aligns = []
-    for cell in split_cells(lines[1]):
-        left, right = cell.startswith(":"), cell.endswith(":")
-        aligns.append("center" if left and right else "right" if right else "")
-    width = len(split_cells(lines[0]))
-
-    def row(line, tag):
-        cells = (split_cells(line) + [""] * width)[:width]
-        out = []
-        for column, cell in enumerate(cells):
-            align = aligns[column] if column < len(aligns) else ""
-            attribute = f' class="{align}"' if align else ""
-            out.append(f"<{tag}{attribute}>{inline(cell)}</{tag}>")
-        return "<tr>" + "".join(out) + "</tr>"
-
-    body = "\n".join(row(line, "td") for line in lines[2:])
-    markup = f"<table>\n<thead>\n{row(lines[0], 'th')}\n</thead>\n"
-    if body:
-        markup += f"<tbody>\n{body}\n</tbody>\n"
-    return markup + "</table>"
-
-
-def code_block(lines, info):
-    language = info.split()[0] if info.split() else ""
-    attribute = f' class="language-{html.escape(language)}"' if language else ""
-    text = html.escape("\n".join(lines), quote=False)
-    return f"<pre><code{attribute}>{text}</code></pre>"
-
-
-def blocks(lines):
-    """Markdown blocks as HTML, one block a line or more."""
-    out = []
     index = 0
-    while index < len(lines):
-        line = lines[index]
-        if not line.strip():
-            index += 1
-            continue
-        opening = FENCE.match(line)
-        if opening:
-            indent, fence, info = opening.groups()
-            body = []
-            index += 1
-            while index < len(lines) and not closes_fence(lines[index], fence):
-                body.append(dedent(lines[index], len(indent)))
-                index += 1
-            index += 1  # the closing fence
-            out.append(code_block(body, info))
-            continue
-        if indent_of(line) >= 4:
-            body = []
-            while index < len(lines) and (indent_of(lines[index]) >= 4 or not lines[index].strip()):
-                body.append(lines[index][4:])
-                index += 1
-            while body and not body[-1].strip():
-                body.pop()
-            out.append(code_block(body, ""))
-            continue
-        heading = HEADING.match(line)
-        if heading:
-            # Within an exercise, a heading is a small one.
-            out.append(f'<p class="subheading"><strong>{inline(heading.group(2) or "")}'
-                       "</strong></p>")
-            index += 1
-            continue
-        if RULE.match(line):
-            out.append("<hr>")
-            index += 1
-            continue
-        if QUOTE.match(line):
-            body = []
-            while index < len(lines) and lines[index].strip():
-                quoted = QUOTE.match(lines[index])
-                body.append(quoted.group(1) if quoted else lines[index])
-                index += 1
-            out.append(f"<blockquote>\n{blocks(body)}\n</blockquote>")
-            continue
-        if is_table_start(lines, index):
-            rows = [lines[index], lines[index + 1]]
-            index += 2
-            while (index < len(lines) and lines[index].strip() and not starts_block(lines[index])):
-                rows.append(lines[index])
-                index += 1
-            out.append(table(rows))
-            continue
-        if BULLET.match(line) or ORDERED.match(line):
-            body = []
-            while index < len(lines):
-                current = lines[index]
-                if current.strip() and indent_of(current) < 2 and body and not (
-                        BULLET.match(current) or ORDERED.match(current)) and (
-                        not body[-1].strip() or starts_block(current)):
-                    break
-                body.append(current)
-                index += 1
-            out.append(lists(body))
-            continue
-        paragraph = []
-        while index < len(lines) and lines[index].strip() and (
-                not paragraph or not (starts_block(lines[index])
-                                      or is_table_start(lines, index))):
-            paragraph.append(lines[index].lstrip())
-            index += 1
-        text = "\n".join(paragraph)
-        out.append(f"<p>{inline(text.rstrip())}</p>")
-    return "\n".join(out)
-
-
-def lists(lines):
-    """One list or more (a list ends where an item of the other kind begins)."""
-    out = []
-    kind = None
-    start = None
-    items = []
-
-    def close():
-        if not items:
-            return
-        loose = any(not line.strip() for item in items[:-1] for line in item[-1:]) or any(
-            not line.strip() for item in items for line in item[1:-1])
-        rendered = []
-        for item in items:
-            inner = blocks(item)
-            if not loose and inner.startswith("<p>") and inner.count("<p>") == 1:
-                inner = inner.replace("<p>", "", 1).replace("</p>", "", 1)
-            rendered.append(f"<li>{inner}</li>")
-        tag = "ul" if kind == "bullet" else "ol"
-        attribute = f' start="{start}"' if kind == "ordered" and start != 1 else ""
-        out.append(f"<{tag}{attribute}>\n" + "\n".join(rendered) + f"\n</{tag}>")
-        items.clear()
-
-    for part in split_items(lines, top=False):
-        if part[0] == "text":
-            close()
-            out.append(blocks(part[1]))
-            kind = None
-            continue
-        number, item_kind, _, item_lines = part[1]
-        if item_kind != kind:
-            close()
-            kind = item_kind
-            start = int(number) if item_kind == "ordered" else None
-        items.append(item_lines)
-    close()
-    return "\n".join(part for part in out if part)
-
-
-# The worksheet.
-
-
-class Exercise:
-    def __init__(self, number, question, answer):
-        self.number = number
-        self.question = question  # HTML
-        self.answer = answer  # HTML, or None
-
-
-def read_exercises(readme):
-    """The section's text before, between and after the lists ("text", HTML), and its
-    exercises ("exercise", Exercise)."""
-    parts = []
-    number = None
-    previous = None
-    for part in split_items(section_lines(readme), top=True):
-        if part[0] == "text":
-            markup = blocks(without_comments(part[1]))
-            if markup:
-                parts.append(("text", markup))
-            previous = "text"
-            continue
-        item_number, _, _, lines = part[1]
-        # Numbered as Markdown numbers a list: from its first item on.
-        number = int(item_number) if previous != "item" else number + 1
-        previous = "item"
-        question, answer = split_details(without_comments(lines))
-        parts.append(("exercise", Exercise(number, blocks(question),
-                                           None if answer is None else blocks(answer))))
-    if not any(kind == "exercise" for kind, _ in parts):
+    while index < len(tokens):
+        end = closing(tokens, index)
+        if tokens[index].type == "ordered_list_open":
+            number = int(tokens[index].attrGet("start") or 1)
+            item = index + 1
+            while item < end:
+                item_end = closing(tokens, item)
+                parts.append(("exercise", number) + split_answer(tokens[item + 1:item_end]))
+                number += 1
+                item = item_end + 1
+        elif parts and parts[-1][0] == "text":
+            parts[-1][1].extend(tokens[index:end + 1])
+        else:
+            parts.append(("text", tokens[index:end + 1]))
+        index = end + 1
+    if not any(part[0] == "exercise" for part in parts):
         raise WorksheetError(f"README.md's section \"## {SECTION}\" has no numbered exercise")
     return parts
+
+
+def render(md, tokens):
+    """The tokens as HTML; a table cell's alignment as a class (the page allows no style
+    attribute)."""
+    for token in tokens:
+        align = token.attrs.pop("style", "") if token.type in ("th_open", "td_open") else ""
+        if align.startswith("text-align:"):
+            token.attrSet("class", align[len("text-align:"):])
+    return md.renderer.render(tokens, md.options, {}).strip()
 
 
 STYLE = """
@@ -600,12 +216,14 @@ th.right, td.right { text-align: right; }
 .answers h2 { margin-top: 0; }
 .answer { margin: 0 0 1.3rem; }
 .none { font-style: italic; }
+a { color: inherit; }
 @page { size: A4; margin: 16mm 17mm 18mm; }
 @media print {
   html { font-size: 10.5pt; }
   body { max-width: none; padding: 0; }
   h2 { margin-top: 1rem; }
   .space div { height: 8mm; }
+  a[href^="http"]::after { content: " (" attr(href) ")"; }
 }
 """
 
@@ -618,22 +236,21 @@ def page(parts):
     rules = "\n".join(["<div></div>"] * RULED_LINES)
     questions = []
     answers = []
-    for kind, value in parts:
-        if kind == "text":
-            questions.append(f'<div class="lead">\n{value}\n</div>')
+    for part in parts:
+        if part[0] == "text":
+            questions.append(f'<div class="lead">\n{part[1]}\n</div>')
             continue
-        number = value.number
+        _, number, question, answer = part
         questions.append(f"""<article class="exercise" id="exercise-{number}">
 <h3>Exercise {number}</h3>
 <div class="question">
-{value.question}
+{question}
 </div>
 <div class="space">
 <p>Your answer</p>
 {rules}
 </div>
 </article>""")
-        answer = value.answer
         if answer is None or not answer.strip():
             answer = '<p class="none">The README gives no answer to this exercise.</p>'
         answers.append(f"""<article class="answer" id="answer-{number}">
@@ -681,13 +298,26 @@ answer in the box below its exercise; the answers follow on pages of their own.<
 def worksheet(root):
     with open(os.path.join(root, "README.md"), encoding="utf-8") as readme_file:
         readme = readme_file.read()
-    return page(read_exercises(readme))
+    md = markdown()
+    parts = []
+    for part in read_exercises(section(parse(md, readme))):
+        if part[0] == "text":
+            parts.append(("text", render(md, part[1])))
+        else:
+            _, number, question, answer = part
+            parts.append(("exercise", number, render(md, question),
+                          None if answer is None else render(md, answer)))
+    return page(parts)
 
 
 def main(argv):
     if len(argv) != 3 or argv[1] not in ("write", "check"):
         sys.exit(__doc__)
     mode, root = argv[1], argv[2]
+    if MarkdownIt is None:
+        if mode == "check":
+            skip(MISSING)
+        sys.exit(f"worksheet.py: {MISSING}")
     try:
         text = worksheet(root)
     except WorksheetError as error:
@@ -703,8 +333,8 @@ def main(argv):
         with open(path, encoding="utf-8") as page_file:
             committed = page_file.read()
     except FileNotFoundError:
-        sys.exit(f"docs/worksheet.html is missing: make it with "
-                 f"cmake --build --preset dev --target update_docs")
+        sys.exit("docs/worksheet.html is missing: make it with "
+                 "cmake --build --preset dev --target update_docs")
     if committed != text:
         committed_lines = committed.splitlines()
         lines = text.splitlines()
