@@ -154,17 +154,18 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/rendering.cmake)
 # The teachers' printable worksheet, docs/worksheet.html, made from the README's exercises by
 # tools/worksheet.py: it must be what the README gives now, and, printed to PDF by headless
 # Chromium and read back with poppler-utils, show the answers on pages of their own, after every
-# question, with no code line clipped. Printing needs Debian's Chromium: native Linux trees.
-person_test(NAME docs.worksheet_is_drawn_from_the_readme MISSING "${python_missing}"
-            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/worksheet.py check
-                    ${PROJECT_SOURCE_DIR})
-person_add_planted_command(worksheet_stale COMMAND ${Python3_EXECUTABLE}
-                           ${PROJECT_SOURCE_DIR}/tools/worksheet.py check @ROOT@)
+# question, with no code line clipped. It is rendered with markdown-it-py and printed with
+# Debian's Chromium: native Linux trees.
 set(test docs.worksheet_prints_with_its_answers_apart)
-if(CMAKE_CROSSCOMPILING OR NOT CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
-    person_not_applicable(${test} "the worksheet is printed with Debian's Chromium, in native "
-                                  "trees on Linux")
+if(NOT person_documents_checked_here)
+    person_not_applicable("docs.worksheet_*, lesson.planted.worksheet_*"
+                          "the worksheet is made and printed in native Linux trees")
 else()
+    person_test(NAME docs.worksheet_is_drawn_from_the_readme MISSING "${python_missing}"
+                COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/worksheet.py check
+                        ${PROJECT_SOURCE_DIR})
+    person_add_planted_command(worksheet_stale COMMAND ${Python3_EXECUTABLE}
+                               ${PROJECT_SOURCE_DIR}/tools/worksheet.py check @ROOT@)
     person_test(NAME ${test} MISSING "${python_missing}"
                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py
                         ${PROJECT_SOURCE_DIR}/docs/worksheet.html)
