@@ -158,6 +158,10 @@ FAULTS = [
           r"the block \"gen fact no_before\""),
     Fault("alignment_in_prose", "text", README, inline("fact no_alignment", lambda v: "8"),
           r"the block \"gen fact no_alignment\""),
+    # A fact that is empty for this record (no padding between its fields), in a sentence.
+    Fault("fact_rendered_empty", "text", README, replace("<!-- gen fact padding_bytes -->",
+          "<!-- gen fact padding_between_fields -->"),
+          r"the block \"gen fact padding_between_fields\" the fact padding_between_fields is empty"),
     Fault("program_changed_but_not_the_documents", "text", "src/main.cpp", lambda text: re.sub(
         r"person boy = \{(-?\d+),", lambda m: f"person boy = {{{int(m.group(1)) + 1},", text),
         r"the block \"gen fact starting_record"),
