@@ -377,23 +377,24 @@ def lesson_record(src):
 
 def recipe_bytes(src):
     """How many bytes the debugger recipes read: the record up to the end of its last field
-    (the padding after it holds no value to show). The recipes are commands, not generated
-    blocks: one that reads another count is refused."""
+    (the padding after it holds no value to show). The recipes, and the prose that quotes them,
+    are not generated: a count of bytes read there (x/Nxb, memory read ... -cN) that is another
+    is refused, with its line."""
     lesson_record(src)
     count = count_of("fields_end", src.fact("fields_end"))
-    for debugger, pattern, spelled in (("gdb", r"^x/(\d+)xb$", "x/{}xb"),
-                                       ("lldb", r"-c(\d+)\b", "-c{}")):
-        try:
-            words = recipe(src, src.document, debugger)
-        except Fault:
-            continue
-        for word in words:
-            found = re.search(pattern, word.split(" ")[0] if debugger == "gdb" else word)
-            if found and int(found.group(1)) != count:
-                raise Fault(f"cannot restate the {debugger} recipe of {src.document}: it reads "
-                            f"{spelled.format(found.group(1))}, but the record's fields end at "
-                            f"byte {count}; write {spelled.format(count)} in the recipe (it is "
-                            "a command, not a generated block)")
+    # The document without its generated blocks, which the update rewrites itself.
+    text = re.sub(r"<!-- gen [^>]*-->.*?<!-- /gen -->", lambda m: "\n" * m.group(0).count("\n"),
+                  src.text(src.document), flags=re.S)
+    wrong = []
+    for number, line in enumerate(text.split("\n"), 1):
+        for found in re.finditer(r"\bx/(\d+)xb\b|memory read [^'`\n]*-c(\d+)\b", line):
+            said = found.group(1) or found.group(2)
+            if int(said) != count:
+                wrong.append(f"line {number}: {found.group(0)}")
+    if wrong:
+        raise Fault(f"cannot restate the debugger recipes of {src.document}: the record's fields "
+                    f"end at byte {count}, but these read another count (a recipe is a command, "
+                    f"not a generated block; write {count} there): {'; '.join(wrong)}")
     return str(count)
 
 

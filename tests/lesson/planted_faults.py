@@ -107,6 +107,15 @@ def move_differs_mark(lines):
     return lines
 
 
+def padding_as_zeros(lines):
+    """Shows the padding's unspecified bytes as zeros; in a record without padding, a field's
+    last byte as unspecified instead."""
+    if any("??" in line for line in lines):
+        return [line.replace("??", "00") for line in lines]
+    index = next(n for n, line in enumerate(lines) if line.startswith("before the call"))
+    return lines[:index] + [lines[index][:-2] + "??"] + lines[index + 1:]
+
+
 def blank_character_row(lines):
     """Leaves out the row of characters under a picture's first record (the row after its
     bytes)."""
@@ -131,8 +140,8 @@ FAULTS = [
     # The record's bytes: a character, a padding cell.
     Fault("bytes_character", "text", README, block("bytes little", line_holding(
         r"^\s+\S", next_letter)), r"README.md:\d+: the block \"gen bytes little\""),
-    Fault("bytes_padding_as_zeros", "text", README, block("bytes little", lambda lines: [
-        line.replace("?? ??", "00 00") for line in lines]), r"the block \"gen bytes little\""),
+    Fault("bytes_padding_as_zeros", "text", README, block("bytes little", padding_as_zeros),
+          r"the block \"gen bytes little\""),
     Fault("exercise_name_character", "text", README, inline("fact nine_letter_name_after_chars",
           lambda value: value.replace("i", "\\0", 1)), r"nine_letter_name_after_chars"),
     # Excerpts: a line gone, from the README or from the source.

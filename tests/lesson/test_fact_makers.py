@@ -173,9 +173,16 @@ def test_recipe_count_is_the_end_of_the_fields():
 
 
 def test_recipe_that_reads_another_count_is_refused():
-    with pytest.raises(lesson.Fault, match="the gdb recipe of README.md: it reads x/14xb, but "
-                                           "the record's fields end at byte 16; write x/16xb"):
+    with pytest.raises(lesson.Fault, match=r"recipes of README.md: the record's fields end at "
+                                           r"byte 16, .*write 16 there\): line 3: x/14xb; line "
+                                           r"3: x/14xb$"):
         lesson.FACTS_MADE["recipe_bytes"](Facts(NAME_12, {"README.md": GDB_RECIPE}))
+
+
+def test_quoted_recipe_in_prose_that_reads_another_count_is_refused():
+    prose = "From `p`, `memory read -s1 -fx -c14 p` reads <!-- gen fact recipe_bytes -->14<!-- /gen -->"
+    with pytest.raises(lesson.Fault, match=r"line 1: memory read -s1 -fx -c14$"):
+        lesson.FACTS_MADE["lldb_count"](Facts(NAME_12, {"README.md": prose}))
 
 
 BYTES_LITTLE = """```
