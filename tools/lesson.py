@@ -375,6 +375,20 @@ def lesson_record(src):
     return fields
 
 
+def traced_record(trace):
+    """Refuses a trace whose records have fields that the lesson does not explain: the drawer
+    (tools/draw_trace.py) lays out no and name, and would draw any other field wrong."""
+    for step in trace.get("steps", []):
+        for frame in step.get("frames", []):
+            for variable in frame.get("variables", []):
+                fields = tuple(field["name"] for field in variable.get("fields") or [])
+                if fields and fields != LESSON_FIELDS:
+                    raise Fault(f"cannot draw the record: {variable['name']} has the fields "
+                                f"{', '.join(fields)}, but the pictures and pages "
+                                f"(tools/draw_trace.py) show a record of "
+                                f"{' and '.join(LESSON_FIELDS)}")
+
+
 def recipe_bytes(src):
     """How many bytes the debugger recipes read: the record up to the end of its last field
     (the padding after it holds no value to show). The recipes, and the prose that quotes them,
@@ -493,6 +507,11 @@ def gen_bytes(args, old, src):
 
 # What a fact is checked against before it is written, by key.
 FACT_CHECKS = {"name_size": check_record_sources}
+# The facts of the record's layout (sizes, offsets, padding, the exercise's variants, what the
+# recipes read): none is written for a record that the lesson does not explain, so that an
+# update that refuses leaves no sentence half restated.
+LAYOUT_KEY = re.compile(r"size|offset|alignment|padding|fields|initial|name_first|recipe|"
+                        r"examine|count")
 
 
 def gen_fact(args, old, src):
@@ -503,6 +522,8 @@ def gen_fact(args, old, src):
     key, style = args[0], args[1] if len(args) > 1 else ""
     if len(args) > 2:
         raise Fault("takes a key and at most one style")
+    if LAYOUT_KEY.search(key):
+        lesson_record(src)
     value = FACTS_MADE[key](src) if key in FACTS_MADE else src.fact(key)
     if key in FACT_CHECKS:
         FACT_CHECKS[key](src)
@@ -633,6 +654,7 @@ def gen_picture(args, old, src):
     import draw_trace  # pylint: disable=import-outside-toplevel
 
     trace = src.trace(program)
+    traced_record(trace)
     return ["```"] + draw_trace.draw_picture(trace, path, src.line_of(path, statement)).split(
         "\n") + ["```"]
 

@@ -158,6 +158,8 @@ def test_gen_fact_styles(args, facts, made):
     (["size", "loud"], NAME_10, "style 'loud' is none of code, words and bytes"),
     (["padding_bytes"], dict(NAME_10, fields="no name age"),
      "cannot restate the record: struct person's fields are now no, name, age"),
+    (["size_with_initial", "code"], dict(NAME_10, fields="no name age"),
+     "cannot restate the record: struct person's fields are now no, name, age"),
     (["size_sentence"], dict(NAME_10, padding_between_fields="14 15"),
      "padding between its fields"),
 ])
@@ -222,3 +224,18 @@ after the call    0a 00 00 00  74 69 6c 76 61 6e 65 00 00 00 00 00
 ])
 def test_byte_table(order, facts, table):
     assert "\n".join(lesson.gen_bytes([order], [], Facts(facts))) == table
+
+
+def trace_of(fields):
+    variable = {"name": "boy", "fields": [{"name": name} for name in fields]}
+    return {"steps": [{"frames": [{"variables": [variable, {"name": "result"}]}]}]}
+
+
+def test_traced_record_of_the_lesson_is_drawn():
+    lesson.traced_record(trace_of(["no", "name"]))
+
+
+def test_traced_record_with_another_field_is_refused():
+    with pytest.raises(lesson.Fault, match="cannot draw the record: boy has the fields no, name, "
+                                           "age, but the pictures"):
+        lesson.traced_record(trace_of(["no", "name", "age"]))
