@@ -30,8 +30,9 @@ function(person_record_members header output starting_record)
         if(declaration MATCHES "^[ \t]*$")
             continue()
         endif()
+        set(identifier "[A-Za-z_][A-Za-z0-9_]*")
         if(NOT declaration MATCHES
-           "^[ \t]*([A-Za-z_][A-Za-z0-9_:]*)[ \t]+([A-Za-z_][A-Za-z0-9_]*)(\\[[1-9][0-9]*\\])?;[ \t]*$")
+           "^[ \t]*([A-Za-z_][A-Za-z0-9_:]*)[ \t]+(${identifier})(\\[[1-9][0-9]*\\])?;[ \t]*$")
             message(FATAL_ERROR "${header}:${number}: cannot read the member declaration "
                                 "\"${line}\" of struct person: tools/record_facts.cpp needs one "
                                 "\"TYPE NAME;\" or \"TYPE NAME[COUNT];\" a line")

@@ -170,7 +170,8 @@ FAULTS = [
     # A fact that is empty for this record (no padding between its fields), in a sentence.
     Fault("fact_rendered_empty", "text", README, replace("<!-- gen fact padding_bytes -->",
           "<!-- gen fact padding_between_fields -->"),
-          r"the block \"gen fact padding_between_fields\" the fact padding_between_fields is empty"),
+          r"the block \"gen fact padding_between_fields\" the fact "
+          r"padding_between_fields is empty"),
     Fault("program_changed_but_not_the_documents", "text", "src/main.cpp", lambda text: re.sub(
         r"person boy = \{(-?\d+),", lambda m: f"person boy = {{{int(m.group(1)) + 1},", text),
         r"the block \"gen fact starting_record"),

@@ -182,7 +182,8 @@ def test_recipe_that_reads_another_count_is_refused():
 
 
 def test_quoted_recipe_in_prose_that_reads_another_count_is_refused():
-    prose = "From `p`, `memory read -s1 -fx -c14 p` reads <!-- gen fact recipe_bytes -->14<!-- /gen -->"
+    prose = ("From `p`, `memory read -s1 -fx -c14 p` reads "
+             "<!-- gen fact recipe_bytes -->14<!-- /gen -->")
     with pytest.raises(lesson.Fault, match=r"line 1: memory read -s1 -fx -c14$"):
         lesson.FACTS_MADE["lldb_count"](Facts(NAME_12, {"README.md": prose}))
 
