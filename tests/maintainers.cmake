@@ -102,6 +102,11 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/starting_record.h
      CONTENT "// From src/main.cpp's person boy = ...;
 #define PERSON_STARTING_RECORD ${starting_record}\n")
+# Its members, from struct person in src/person.h: record_facts measures the record and the
+# layout exercise's variants of it from them (cmake/RecordMembers.cmake).
+include(RecordMembers)
+person_record_members(${PROJECT_SOURCE_DIR}/src/person.h
+                      ${CMAKE_CURRENT_BINARY_DIR}/generated/record_members.h "${starting_record}")
 add_executable(record_facts ${PROJECT_SOURCE_DIR}/tools/record_facts.cpp)
 target_include_directories(record_facts PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_link_libraries(record_facts PRIVATE person)

@@ -290,14 +290,181 @@ def cells_of(hex_text):
     return hex_text.split()
 
 
+# The record's facts. The record_facts program measures the record from person's own members
+# (read from src/person.h at configure time); what is made here from its facts refuses a value
+# that would make a sentence false: an empty one, a negative count, a number without a word.
+
+# The fields that the lesson's prose, byte table, exercise 6 and debugger recipes explain.
+LESSON_FIELDS = ("no", "name")
+
+
+def count_of(key, value):
+    """A fact's value as a count of things, refused where it is not one."""
+    try:
+        number = int(value)
+    except ValueError:
+        raise Fault(f"cannot count the fact {key}: {value!r} is not a number") from None
+    if number < 0:
+        raise Fault(f"the fact {key} is {number}: a count cannot be negative")
+    return number
+
+
+def word_of(key, value):
+    """A count in words ("five"), refused where WORDS has none for it."""
+    number = count_of(key, value)
+    if number >= len(WORDS):
+        raise Fault(f"the fact {key} is {number}, which has no word (WORDS goes to "
+                    f"{WORDS[-1]}, {len(WORDS) - 1})")
+    return WORDS[number]
+
+
+def bytes_of(key, value):
+    """A count of bytes in words, singular or plural: "no bytes", "one byte", "two bytes"."""
+    word = word_of(key, value)
+    return f"{word} byte" if word == "one" else f"{word} bytes"
+
+
+def offsets_of(key, src):
+    """A fact that lists offsets ("14 15", or empty where there are none), as numbers."""
+    value = src.fact(key)
+    if not re.fullmatch(r"(\d+( \d+)*)?", value):
+        raise Fault(f"the fact {key} is {value!r}, not a list of offsets")
+    return [int(word) for word in value.split()]
+
+
+def offsets_phrase(offsets):
+    """Offsets in words, runs of three or more as a range: "Byte 14", "Bytes 14 and 15",
+    "Bytes 14 to 19", "Bytes 10, 11 and 14 to 19"."""
+    if not offsets:
+        raise Fault("needs at least one offset")
+    runs = []
+    for offset in sorted(offsets):
+        if runs and offset == runs[-1][1] + 1:
+            runs[-1][1] = offset
+        else:
+            runs.append([offset, offset])
+    parts = []
+    for first, last in runs:
+        if last - first >= 2:
+            parts.append(f"{first} to {last}")
+        else:
+            parts.extend(str(o) for o in range(first, last + 1))
+    said = parts[0] if len(parts) == 1 else ", ".join(parts[:-1]) + " and " + parts[-1]
+    return ("Byte " if len(offsets) == 1 else "Bytes ") + said
+
+
+def padding_bytes(src):
+    """The padding sentence's subject and verb: which bytes belong to no field."""
+    lesson_record(src)
+    padding = offsets_of("padding", src)
+    if not padding:
+        return "Every byte belongs to a field"
+    verb = "belongs" if len(padding) == 1 else "belong"
+    return f"{offsets_phrase(padding)} {verb} to no field"
+
+
+def size_sentence(src):
+    """Why the record has the size it has: its padding at the end, or none."""
+    lesson_record(src)
+    if offsets_of("padding_between_fields", src):
+        raise Fault("the record has padding between its fields, which the sentence on its "
+                    "size does not explain; restate it by hand")
+    fields_size, size = src.fact("fields_size"), src.fact("size")
+    if offsets_of("padding_after_fields", src):
+        return (f"The compiler therefore rounds the record's size up from {fields_size} to "
+                f"{size}, so that in an array of records every `no` is aligned too.")
+    return (f"The fields' {fields_size} bytes are already a multiple of "
+            f"{src.fact('no_alignment')}, so the compiler adds no padding: in an array of "
+            "records every `no` is aligned as it is.")
+
+
+def lesson_record(src):
+    """Refuses a record whose fields are not the ones that the lesson explains."""
+    fields = tuple(src.fact("fields").split())
+    if fields != LESSON_FIELDS:
+        raise Fault(f"cannot restate the record: struct person's fields are now "
+                    f"{', '.join(fields)}, but the lesson explains a record of "
+                    f"{' and '.join(LESSON_FIELDS)} (README.md's byte table, padding and size "
+                    "sentences, exercise 6, the debugger recipes and the memory pictures); "
+                    "rewrite those by hand, and LESSON_FIELDS in tools/lesson.py, first")
+    return fields
+
+
+def traced_record(trace):
+    """Refuses a trace whose records have fields that the lesson does not explain: the drawer
+    (tools/draw_trace.py) lays out no and name, and would draw any other field wrong."""
+    for step in trace.get("steps", []):
+        for frame in step.get("frames", []):
+            for variable in frame.get("variables", []):
+                fields = tuple(field["name"] for field in variable.get("fields") or [])
+                if fields and fields != LESSON_FIELDS:
+                    raise Fault(f"cannot draw the record: {variable['name']} has the fields "
+                                f"{', '.join(fields)}, but the pictures and pages "
+                                f"(tools/draw_trace.py) show a record of "
+                                f"{' and '.join(LESSON_FIELDS)}")
+
+
+def recipe_bytes(src):
+    """How many bytes the debugger recipes read: the record up to the end of its last field
+    (the padding after it holds no value to show). The recipes, and the prose that quotes them,
+    are not generated: a count of bytes read there (x/Nxb, memory read ... -cN) that is another
+    is refused, with its line."""
+    lesson_record(src)
+    count = count_of("fields_end", src.fact("fields_end"))
+    # The document without its generated blocks, which the update rewrites itself.
+    text = re.sub(r"<!-- gen [^>]*-->.*?<!-- /gen -->", lambda m: "\n" * m.group(0).count("\n"),
+                  src.text(src.document), flags=re.S)
+    wrong = []
+    for number, line in enumerate(text.split("\n"), 1):
+        for found in re.finditer(r"\bx/(\d+)xb\b|memory read [^'`\n]*-c(\d+)\b", line):
+            said = found.group(1) or found.group(2)
+            if int(said) != count:
+                wrong.append(f"line {number}: {found.group(0)}")
+    if wrong:
+        raise Fault(f"cannot restate the debugger recipes of {src.document}: the record's fields "
+                    f"end at byte {count}, but these read another count (a recipe is a command, "
+                    f"not a generated block; write {count} there): {'; '.join(wrong)}")
+    return str(count)
+
+
+def check_record_sources(src):
+    """The sources' own words about name's size, shown in the excerpts, and the C version of
+    the record, which must be the same record."""
+    size = count_of("name_size", src.fact("name_size"))
+    wrong = []
+    for path in ["src/person.h", "examples/c/person.h"]:
+        for said in re.findall(r"at most (\d+) characters", src.text(path)):
+            if int(said) != size - 1:
+                wrong.append(f"{path} says \"at most {said} characters\" (name holds "
+                             f"{size - 1} and its terminator)")
+    for path in ["src/person.cpp", "examples/c/person.c"] + sorted(
+            os.path.relpath(found, src.root).replace(os.sep, "/")
+            for found in glob.glob(os.path.join(src.root, "examples", "*", "main.cpp"))):
+        for said in re.findall(r"fits the (\d+)-byte field", src.text(path)):
+            if int(said) != size:
+                wrong.append(f"{path} says \"fits the {said}-byte field\" (name has {size})")
+
+    def members(path):
+        body = re.search(r"struct person \{\n(.*?)\n\};", src.text(path), re.S)
+        if not body:
+            raise Fault(f"{path} has no struct person")
+        return [re.sub(r"\s*//.*$", "", line).strip().replace("std::", "")
+                for line in body.group(1).split("\n") if line.strip()]
+
+    if members("examples/c/person.h") != members("src/person.h"):
+        wrong.append("examples/c/person.h declares struct person otherwise than src/person.h")
+    if wrong:
+        raise Fault("cannot restate name's size: " + "; ".join(wrong))
+
+
 def record_layout(src):
     """The record's fields as (name, offset, size), and its padding offsets."""
-    size = int(src.fact("size"))
-    fields = [("no", int(src.fact("no_offset")), int(src.fact("no_size"))),
-              ("name", int(src.fact("name_offset")), int(src.fact("name_size")))]
-    held = {offset for _, at, length in fields for offset in range(at, at + length)}
-    return size, sorted(fields, key=lambda field: field[1]), [o for o in range(size)
-                                                              if o not in held]
+    lesson_record(src)
+    size = count_of("size", src.fact("size"))
+    fields = [(name, count_of(f"{name}_offset", src.fact(f"{name}_offset")),
+               count_of(f"{name}_size", src.fact(f"{name}_size")))
+              for name in src.fact("fields").split()]
+    return size, sorted(fields, key=lambda field: field[1]), offsets_of("padding", src)
 
 
 def gen_bytes(args, old, src):
@@ -353,18 +520,38 @@ def gen_bytes(args, old, src):
     return made + ["```"]
 
 
+# What a fact is checked against before it is written, by key.
+FACT_CHECKS = {"name_size": check_record_sources}
+# The facts of the record's layout (sizes, offsets, padding, the exercise's variants, what the
+# recipes read): none is written for a record that the lesson does not explain, so that an
+# update that refuses leaves no sentence half restated.
+LAYOUT_KEY = re.compile(r"size|offset|alignment|padding|fields|initial|name_first|recipe|"
+                        r"examine|count")
+
+
 def gen_fact(args, old, src):
-    """fact KEY [code|words]: a value that the facts program measures, as it is, as a code span,
-    or as a word ("five"); the keys are those of tools/record_facts.cpp, and a few made from
-    them (FACTS_MADE)."""
+    """fact KEY [code|words|bytes]: a value that the facts program measures, as it is, as a code
+    span, as a word ("five") or as a count of bytes ("one byte", "five bytes"); the keys are
+    those of tools/record_facts.cpp, and a few made from them (FACTS_MADE). An empty value, a
+    negative count and a number without a word are refused, naming the fact."""
     key, style = args[0], args[1] if len(args) > 1 else ""
+    if len(args) > 2:
+        raise Fault("takes a key and at most one style")
+    if LAYOUT_KEY.search(key):
+        lesson_record(src)
     value = FACTS_MADE[key](src) if key in FACTS_MADE else src.fact(key)
+    if key in FACT_CHECKS:
+        FACT_CHECKS[key](src)
+    if value.strip() == "":
+        raise Fault(f"the fact {key} is empty here: the sentence would lose its value")
     if style == "code":
         value = f"`{value}`"
     elif style == "words":
-        value = WORDS[int(value)]
+        value = word_of(key, value)
+    elif style == "bytes":
+        value = bytes_of(key, value)
     elif style:
-        raise Fault(f"style {style!r} is neither code nor words")
+        raise Fault(f"style {style!r} is none of code, words and bytes")
     return [value]
 
 
@@ -376,7 +563,10 @@ def starting_record(src):
 
 
 def hex_sum(value):
+    """A number written as its two hexadecimal digits' sum: 20 is "1 × 16 + 4"."""
     number = int(value)
+    if not 0 <= number <= 255:
+        raise Fault(f"{number} is not one byte's value, 0 to 255")
     return f"{number // 16} × 16 + {number % 16}"
 
 
@@ -386,27 +576,57 @@ def first_letters(src):
     return ", ".join(pairs)
 
 
+def initial_fields_sum(src):
+    """The fields' sizes with the added char, and their sum: "4 + 10 + 1 = 15"."""
+    lesson_record(src)
+    sizes = [src.fact(f"{name}_size") for name in src.fact("fields").split()] + ["1"]
+    return f"{' + '.join(sizes)} = {src.fact('fields_size_with_initial')}"
+
+
+def name_first_next(src):
+    """What follows name when it is moved first: the padding, if any, and the next field."""
+    lesson_record(src)
+    following = [name for name in src.fact("fields").split() if name != "name"][0]
+    at = src.fact(f"{following}_offset_name_first")
+    padding = [o for o in offsets_of("padding_name_first", src) if o < int(at)]
+    if not padding:
+        return f"then `{following}` follows at offset `{at}`"
+    verb = "puts" if len(padding) == 1 else "put"
+    return (f"then {bytes_of('padding_name_first', str(len(padding)))} of padding {verb} "
+            f"`{following}` at offset `{at}`")
+
+
+def size_name_first_answer(src):
+    """Exercise 6's answer (b), "as well" where it is (a)'s too."""
+    lesson_record(src)
+    size = src.fact("size_name_first")
+    return f"`{size}` as well" if size == src.fact("size_with_initial") else f"`{size}`"
+
+
 FACTS_MADE = {
     "starting_record": starting_record,
     "no_before_hex": lambda src: f"{int(src.fact('no_before')):02x}",
     "no_after_hex": lambda src: f"{int(src.fact('no_after')):02x}",
     "no_before_hex_sum": lambda src: hex_sum(src.fact("no_before")),
     "name_before_letters": first_letters,
-    "zeros_behind_name_before": lambda src: str(int(src.fact("name_size")) - 1
-                                                - len(src.fact("name_before_text"))),
+    "zeros_behind_name_before": lambda src: str(count_of(
+        "zeros_behind_name_before", str(int(src.fact("name_size")) - 1
+                                        - len(src.fact("name_before_text"))))),
     "name_after_bytes": lambda src: str(len(src.fact("name_after_text")) + 1),
     "nine_letter_name_after_chars": lambda src: " ".join(
         "\\0" if cell == "00" else chr(int(cell, 16))
         for cell in cells_of(src.fact("nine_letter_name_after"))),
-    "padding_offsets": lambda src: " and ".join(str(o) for o in record_layout(src)[2]),
-    "name_last_offset": lambda src: str(int(src.fact("name_size")) - 1),
-    "initial_fields_size": lambda src: str(int(src.fact("no_size")) + int(src.fact("name_size"))
-                                           + 1),
-    "initial_padding": lambda src: str(int(src.fact("size_with_initial")) - int(src.fact(
-        "no_size")) - int(src.fact("name_size")) - 1),
-    "name_first_padding": lambda src: str(int(src.fact("no_offset_name_first"))
-                                          - int(src.fact("name_size"))),
-    "fields_size": lambda src: str(int(src.fact("name_offset")) + int(src.fact("name_size"))),
+    "padding_bytes": padding_bytes,
+    "size_sentence": size_sentence,
+    "recipe_bytes": recipe_bytes,
+    "gdb_examine": lambda src: f"x/{recipe_bytes(src)}xb",
+    "lldb_count": lambda src: f"-c{recipe_bytes(src)}",
+    "name_last_offset": lambda src: str(count_of("name_last_offset", str(
+        int(src.fact("name_offset_name_first")) + int(src.fact("name_size")) - 1))),
+    "initial_fields_sum": initial_fields_sum,
+    "initial_padding": lambda src: str(len(offsets_of("padding_with_initial", src))),
+    "name_first_next": name_first_next,
+    "size_name_first_answer": size_name_first_answer,
 }
 
 
@@ -452,6 +672,7 @@ def gen_picture(args, old, src):
     import draw_trace  # pylint: disable=import-outside-toplevel
 
     trace = src.trace(program)
+    traced_record(trace)
     return ["```"] + draw_trace.draw_picture(trace, path, src.line_of(path, statement)).split(
         "\n") + ["```"]
 

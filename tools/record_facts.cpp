@@ -2,9 +2,11 @@
 // record that the documents teach, measured on the target: its size and layout, its values and
 // bytes before and after update_person (no's bytes in both orders: the target's own, and the
 // other one derived by reversing them), and the answers to the layout exercises. tools/lesson.py
-// writes them into the documents' generated blocks. The starting record is main's own, taken
-// from src/main.cpp at configure time (starting_record.h).
+// writes them into the documents' generated blocks. The members are person's own, read from
+// src/person.h at configure time (record_members.h), and so is the starting record, from
+// src/main.cpp (starting_record.h): every size and offset here is one the compiler gives.
 #include "person.h"
+#include "record_members.h"
 #include "starting_record.h"
 
 #include <cstddef>
@@ -14,17 +16,100 @@
 
 namespace {
 
-// The layout exercise: a char added after name, and name moved before no.
+#define PERSON_DECLARE(type, member, extent) type member extent;
+
+// The record as declared, rebuilt from its members: it must be person's very layout.
+struct person_copy {
+    PERSON_MEMBERS(PERSON_DECLARE)
+};
+
+// The layout exercise: a char added after the last member, and name moved first.
 struct person_with_initial {
-    std::int32_t no;
-    char name[10];
+    PERSON_MEMBERS(PERSON_DECLARE)
     char initial;
 };
 
 struct person_name_first {
-    char name[10];
-    std::int32_t no;
+    PERSON_MEMBERS_NAME_FIRST(PERSON_DECLARE)
 };
+
+#define PERSON_SAME_PLACE(type, member, extent)                                                    \
+    static_assert(offsetof(person_copy, member) == offsetof(person, member) &&                     \
+                      sizeof(person_copy::member) == sizeof(person::member),                       \
+                  "record_members.h does not match struct person");
+PERSON_MEMBERS(PERSON_SAME_PLACE)
+static_assert(sizeof(person_copy) == sizeof(person), "record_members.h misses a member");
+
+// A record's bytes, each marked as held by a field or not.
+struct layout {
+    bool held[64];
+    std::size_t size;
+    std::size_t fields_size;
+};
+
+void hold(layout& record, std::size_t offset, std::size_t size)
+{
+    for (std::size_t i = offset; i < offset + size && i < sizeof record.held; ++i) {
+        record.held[i] = true;
+    }
+    record.fields_size += size;
+}
+
+// The offsets that no field holds, as "14 15" (empty where there are none), from first to last;
+// between fields only, or after the last field only, where asked.
+void print_padding(const char* key, const layout& record, std::size_t from, std::size_t to)
+{
+    std::printf("fact %s=", key);
+    bool first = true;
+    for (std::size_t i = from; i < to; ++i) {
+        if (!record.held[i]) {
+            std::printf(first ? "%u" : " %u", static_cast<unsigned>(i));
+            first = false;
+        }
+    }
+    std::printf("\n");
+}
+
+std::size_t end_of_fields(const layout& record)
+{
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < record.size; ++i) {
+        if (record.held[i]) {
+            end = i + 1;
+        }
+    }
+    return end;
+}
+
+void print_layout(const char* suffix, const layout& record)
+{
+    char key[64];
+    std::snprintf(key, sizeof key, "padding%s", suffix);
+    print_padding(key, record, 0, record.size);
+    std::snprintf(key, sizeof key, "padding_between_fields%s", suffix);
+    print_padding(key, record, 0, end_of_fields(record));
+    std::snprintf(key, sizeof key, "padding_after_fields%s", suffix);
+    print_padding(key, record, end_of_fields(record), record.size);
+    std::printf("fact fields_size%s=%u\n", suffix, static_cast<unsigned>(record.fields_size));
+    std::printf("fact fields_end%s=%u\n", suffix, static_cast<unsigned>(end_of_fields(record)));
+}
+
+#define PERSON_PRINT_MEMBER(type, member, extent)                                                  \
+    std::printf("fact " #member "_offset=%u\n", static_cast<unsigned>(offsetof(person, member)));  \
+    std::printf("fact " #member "_size=%u\n", static_cast<unsigned>(sizeof(person::member)));      \
+    std::printf("fact " #member "_alignment=%u\n",                                                 \
+                static_cast<unsigned>(alignof(decltype(person::member))));                         \
+    hold(record, offsetof(person, member), sizeof(person::member));
+
+#define PERSON_HOLD_WITH_INITIAL(type, member, extent)                                             \
+    hold(with_initial, offsetof(person_with_initial, member), sizeof(person_with_initial::member));
+
+#define PERSON_PRINT_NAME_FIRST(type, member, extent)                                              \
+    std::printf("fact " #member "_offset_name_first=%u\n",                                         \
+                static_cast<unsigned>(offsetof(person_name_first, member)));                       \
+    hold(name_first, offsetof(person_name_first, member), sizeof(person_name_first::member));
+
+static_assert(sizeof(person_with_initial) <= sizeof(layout::held), "a record of 64 bytes at most");
 
 void print_bytes(const unsigned char* bytes, std::size_t count)
 {
@@ -37,7 +122,7 @@ void print_bytes(const unsigned char* bytes, std::size_t count)
     std::printf("\n");
 }
 
-// no's 4 bytes, in the target's order or reversed, and name's 10 bytes.
+// no's bytes, in the target's order or reversed, and name's bytes.
 void print_fields(const char* when, const person& p, bool little)
 {
     unsigned char no_bytes[sizeof p.no];
@@ -71,28 +156,42 @@ bool is_little_endian()
 int main()
 {
     const bool little = is_little_endian();
+    std::printf("fact fields=%s\n", PERSON_MEMBER_NAMES);
     std::printf("fact size=%u\n", static_cast<unsigned>(sizeof(person)));
-    std::printf("fact name_offset=%u\n", static_cast<unsigned>(offsetof(person, name)));
+    std::printf("fact alignment=%u\n", static_cast<unsigned>(alignof(person)));
     std::printf("fact byte_order=%s\n", little ? "little-endian" : "big-endian");
-    std::printf("fact no_offset=%u\n", static_cast<unsigned>(offsetof(person, no)));
-    std::printf("fact no_size=%u\n", static_cast<unsigned>(sizeof(person::no)));
-    std::printf("fact name_size=%u\n", static_cast<unsigned>(sizeof(person::name)));
-    std::printf("fact no_alignment=%u\n", static_cast<unsigned>(alignof(std::int32_t)));
+    layout record = {{}, sizeof(person), 0};
+    PERSON_MEMBERS(PERSON_PRINT_MEMBER)
+    print_layout("", record);
 
     person boy = PERSON_STARTING_RECORD;
     print_fields("before", boy, little);
     update_person(&boy);
     print_fields("after", boy, little);
 
-    person nine_letters = {20, "abcdefghi"};
+    // Exercise 5: a 9-character name before the call, its terminator and zeros behind it.
+    static_assert(sizeof(person::name) >= 10, "exercise 5 needs a name of 10 bytes or more");
+    person nine_letters = boy;
+    std::memset(nine_letters.name, 0, sizeof nine_letters.name);
+    std::memcpy(nine_letters.name, "abcdefghi", 10);
+    nine_letters.no = 20;
     update_person(&nine_letters);
     std::printf("fact nine_letter_name_after=");
     print_bytes(reinterpret_cast<const unsigned char*>(nine_letters.name),
                 sizeof nine_letters.name);
 
+    // Exercise 6.
+    layout with_initial = {{}, sizeof(person_with_initial), 0};
+    PERSON_MEMBERS(PERSON_HOLD_WITH_INITIAL)
+    hold(with_initial, offsetof(person_with_initial, initial), sizeof(char));
     std::printf("fact size_with_initial=%u\n", static_cast<unsigned>(sizeof(person_with_initial)));
+    std::printf("fact initial_offset=%u\n",
+                static_cast<unsigned>(offsetof(person_with_initial, initial)));
+    print_layout("_with_initial", with_initial);
+
+    layout name_first = {{}, sizeof(person_name_first), 0};
     std::printf("fact size_name_first=%u\n", static_cast<unsigned>(sizeof(person_name_first)));
-    std::printf("fact no_offset_name_first=%u\n",
-                static_cast<unsigned>(offsetof(person_name_first, no)));
+    PERSON_MEMBERS_NAME_FIRST(PERSON_PRINT_NAME_FIRST)
+    print_layout("_name_first", name_first);
     return 0;
 }

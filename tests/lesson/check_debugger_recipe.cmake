@@ -1,9 +1,10 @@
 # Runs one of the README's debugger recipes on the built program and checks what the README says
 # it shows: every pointer printed (p, the address update_person returns, result, &boy) is one
-# address, every comparison printed comes out as shown, the record's 14 bytes before and after
-# the update are the ones shown, the source lines and line numbers shown are the ones the
-# debugger stops at, and the program ends normally. It holds for every version of the debugger,
-# where the transcript itself is compared whole only for the version the README states. The
+# address, every comparison printed comes out as shown, the record's bytes before and after the
+# update (as many as the recipe reads) are the ones shown, the source lines and line numbers
+# shown are the ones the debugger stops at, and the program ends normally. It holds for every
+# version of the debugger, where the transcript itself is compared whole only for the version
+# the README states. The
 # README declares what this reads with markers:
 #   <!-- recipe: build -->     before the block whose "cmake --preset NAME" builds the Debug
 #                              program; the recipe's program must be in that preset's tree
@@ -53,6 +54,16 @@ if(NOT command)
 endif()
 string(REGEX REPLACE "\\\\\n *" "" command "${command}")
 string(STRIP "${command}" command)
+# How many bytes each of its two memory reads shows (x/Nxb, -cN): tools/lesson.py checks that
+# this is where the record's fields end.
+string(REGEX MATCHALL "(x/|-c)[0-9]+" reads "${command}")
+list(TRANSFORM reads REPLACE "^(x/|-c)" "")
+list(REMOVE_DUPLICATES reads)
+list(LENGTH reads read_counts)
+if(NOT read_counts EQUAL 1)
+    message(FATAL_ERROR "the recipe after \"${HEADING}\" reads no single count of bytes "
+                        "(${reads}): ${command}")
+endif()
 separate_arguments(args UNIX_COMMAND "${command}")
 list(POP_FRONT args)
 list(POP_BACK args readme_program)
@@ -148,9 +159,10 @@ endwhile()
 dumped_bytes("${shown}" expected_bytes)
 dumped_bytes("${output}" actual_bytes)
 list(LENGTH expected_bytes expected_count)
-if(NOT expected_count EQUAL 28)
+math(EXPR both "2 * ${reads}")
+if(NOT expected_count EQUAL both)
     message(FATAL_ERROR "the README shows ${expected_count} bytes under \"${HEADING}\", not the "
-                        "14 of the record before and the 14 after")
+                        "${reads} of the record before and the ${reads} after")
 endif()
 if(NOT actual_bytes STREQUAL expected_bytes)
     message(FATAL_ERROR "the record's bytes differ from the README's\n"

@@ -1,9 +1,13 @@
-# lesson.makers: unit tests of tools/lesson.py's makers and tools/draw_trace.py's pictures, on
-# tiny inputs against output written down by hand (lesson/test_makers.py). The documents' check
-# makes each block with the same code that wrote it, so only these can see a maker's slip. They
-# need pytest; without it, the test says SKIPPED. Included from tests/maintainers.cmake.
+# The makers' unit tests, on tiny inputs against output written down by hand: lesson.makers
+# (test_makers.py: tools/lesson.py's makers of excerpts, tables, lines and code, and
+# tools/draw_trace.py's pictures) and lesson.fact_makers (test_fact_makers.py: the makers of the
+# record's facts, on small fixed records). The documents' check makes each block with the same
+# code that wrote it, so only these can see a maker's slip. They need pytest; without it, they
+# say SKIPPED. Included from tests/maintainers.cmake.
 if(NOT person_documents_checked_here)
-    person_not_applicable(lesson.makers "the documents' makers are checked in native Linux trees")
+    person_not_applicable("lesson.makers, lesson.fact_makers, lesson.planted.maker_*, "
+                          "lesson.planted.fact_maker_*"
+                          "the documents' makers are checked in native Linux trees")
     return()
 endif()
 set(makers_missing "${python_missing}")
@@ -16,21 +20,26 @@ if(NOT makers_missing)
 endif()
 # No caches in the source tree: no .pytest_cache (-p no:cacheprovider); person_test keeps
 # __pycache__ out.
-person_test(NAME lesson.makers MISSING "${makers_missing}"
-            COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider
-                    ${CMAKE_CURRENT_LIST_DIR}/test_makers.py)
-# Its planted faults (kind "command" of planted_faults.py whose names start with maker_): a
-# slip planted in a maker of a copy of tools/lesson.py, which these tests must see.
-foreach(fault IN LISTS faults_command)
-    if(NOT fault MATCHES "^maker_")
-        continue()
-    endif()
-    if(makers_missing)
-        foreach(test lesson.planted.${fault} lesson.planted.${fault}_control)
-            person_test(NAME ${test} MISSING "${makers_missing}" COMMAND pytest)
-        endforeach()
-    else()
-        person_add_planted_command(${fault} COMMAND ${Python3_EXECUTABLE} -m pytest -q
-                                   -p no:cacheprovider @ROOT@/tests/lesson/test_makers.py)
-    endif()
+set(pytest ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider)
+foreach(entry "makers test_makers.py maker_" "fact_makers test_fact_makers.py fact_maker_")
+    separate_arguments(entry)
+    list(GET entry 0 name)
+    list(GET entry 1 file)
+    list(GET entry 2 prefix)
+    person_test(NAME lesson.${name} MISSING "${makers_missing}"
+                COMMAND ${pytest} ${CMAKE_CURRENT_LIST_DIR}/${file})
+    # Its planted faults (kind "command" of planted_faults.py, named PREFIX*): a slip planted in
+    # a maker of a copy of tools/lesson.py, which these tests must see.
+    foreach(fault IN LISTS faults_command)
+        if(NOT fault MATCHES "^${prefix}")
+            continue()
+        endif()
+        if(makers_missing)
+            foreach(test lesson.planted.${fault} lesson.planted.${fault}_control)
+                person_test(NAME ${test} MISSING "${makers_missing}" COMMAND pytest)
+            endforeach()
+        else()
+            person_add_planted_command(${fault} COMMAND ${pytest} @ROOT@/tests/lesson/${file})
+        endif()
+    endforeach()
 endforeach()

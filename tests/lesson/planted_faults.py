@@ -107,6 +107,15 @@ def move_differs_mark(lines):
     return lines
 
 
+def padding_as_zeros(lines):
+    """Shows the padding's unspecified bytes as zeros; in a record without padding, a field's
+    last byte as unspecified instead."""
+    if any("??" in line for line in lines):
+        return [line.replace("??", "00") for line in lines]
+    index = next(n for n, line in enumerate(lines) if line.startswith("before the call"))
+    return lines[:index] + [lines[index][:-2] + "??"] + lines[index + 1:]
+
+
 def blank_character_row(lines):
     """Leaves out the row of characters under a picture's first record (the row after its
     bytes)."""
@@ -140,8 +149,8 @@ FAULTS = [
     # The record's bytes: a character, a padding cell.
     Fault("bytes_character", "text", README, block("bytes little", line_holding(
         r"^\s+\S", next_letter)), r"README.md:\d+: the block \"gen bytes little\""),
-    Fault("bytes_padding_as_zeros", "text", README, block("bytes little", lambda lines: [
-        line.replace("?? ??", "00 00") for line in lines]), r"the block \"gen bytes little\""),
+    Fault("bytes_padding_as_zeros", "text", README, block("bytes little", padding_as_zeros),
+          r"the block \"gen bytes little\""),
     Fault("exercise_name_character", "text", README, inline("fact nine_letter_name_after_chars",
           lambda value: value.replace("i", "\\0", 1)), r"nine_letter_name_after_chars"),
     # Excerpts: a line gone, from the README or from the source.
@@ -167,6 +176,11 @@ FAULTS = [
           r"the block \"gen fact no_before\""),
     Fault("alignment_in_prose", "text", README, inline("fact no_alignment", lambda v: "8"),
           r"the block \"gen fact no_alignment\""),
+    # A fact that is empty for this record (no padding between its fields), in a sentence.
+    Fault("fact_rendered_empty", "text", README, replace("<!-- gen fact padding_bytes -->",
+          "<!-- gen fact padding_between_fields -->"),
+          r"the block \"gen fact padding_between_fields\" the fact "
+          r"padding_between_fields is empty"),
     Fault("program_changed_but_not_the_documents", "text", "src/main.cpp", lambda text: re.sub(
         r"person boy = \{(-?\d+),", lambda m: f"person boy = {{{int(m.group(1)) + 1},", text),
         r"the block \"gen fact starting_record"),
@@ -244,6 +258,13 @@ FAULTS = [
         "for number, text in enumerate(expected_lines(src, path), 1):",
         "for number, text in enumerate(expected_lines(src, path), 0):"),
         r"FAILED \S*test_makers\.py::test_output"),
+    Fault("fact_maker_word_off_by_one", "command", "tools/lesson.py", replace(
+        "    return WORDS[number]\n", "    return WORDS[min(number + 1, len(WORDS) - 1)]\n"),
+        r"FAILED \S*test_fact_makers\.py::test_numbers_in_words"),
+    Fault("fact_maker_hex_sum_digits_swapped", "command", "tools/lesson.py", replace(
+        'return f"{number // 16} × 16 + {number % 16}"',
+        'return f"{number % 16} × 16 + {number // 16}"'),
+        r"FAILED \S*test_fact_makers\.py::test_hex_sum"),
     Fault("maker_compare_marks_the_same_lines", "command", "tools/lesson.py", replace(
         'mark = "" if a == b else " ← differs"', 'mark = " ← differs" if a == b else ""'),
         r"FAILED \S*test_makers\.py::test_compare"),

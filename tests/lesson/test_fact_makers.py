@@ -1,0 +1,242 @@
+"""The fact makers of tools/lesson.py on small fixed records, against output written by hand:
+numbers in words, hex sums, the byte table in both orders, the padding phrase, the sentences
+whose words depend on a count, and the values they must refuse."""
+
+import importlib.util
+import os
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SPEC = importlib.util.spec_from_file_location(
+    "lesson", os.path.join(HERE, "..", "..", "tools", "lesson.py"))
+lesson = importlib.util.module_from_spec(SPEC)
+SPEC.loader.exec_module(lesson)
+
+# What tools/record_facts.cpp prints for {std::int32_t no; char name[10];} on x86-64.
+NAME_10 = {
+    "fields": "no name", "size": "16", "alignment": "4", "no_offset": "0", "no_size": "4",
+    "no_alignment": "4", "name_offset": "4", "name_size": "10", "padding": "14 15",
+    "padding_between_fields": "", "padding_after_fields": "14 15", "fields_size": "14",
+    "fields_end": "14", "no_before": "20", "name_before_text": "John",
+    "no_before_little_endian": "14 00 00 00", "no_before_big_endian": "00 00 00 14",
+    "name_before": "4a 6f 68 6e 00 00 00 00 00 00", "no_after": "10",
+    "name_after_text": "tilvane", "no_after_little_endian": "0a 00 00 00",
+    "no_after_big_endian": "00 00 00 0a", "name_after": "74 69 6c 76 61 6e 65 00 00 00",
+    "size_with_initial": "16", "padding_with_initial": "15", "fields_size_with_initial": "15",
+    "size_name_first": "16", "name_offset_name_first": "0", "no_offset_name_first": "12",
+    "padding_name_first": "10 11",
+}
+# The same with char name[12]: no padding in the record, three bytes with the added char.
+NAME_12 = dict(NAME_10, **{
+    "size": "16", "name_size": "12", "padding": "", "padding_after_fields": "",
+    "fields_size": "16", "fields_end": "16", "size_with_initial": "20",
+    "padding_with_initial": "17 18 19", "fields_size_with_initial": "17", "size_name_first": "16",
+    "padding_name_first": "",
+})
+
+GDB_RECIPE = """<!-- recipe: gdb -->
+```
+gdb -batch -ex 'break update_person' -ex run -ex 'x/14xb p' -ex 'x/14xb &boy' \\
+    build-debug/person_demo
+```
+"""
+
+
+class Facts:
+    """The sources that the makers read: facts, and documents by path."""
+
+    def __init__(self, facts, texts=None):
+        self.facts = facts
+        self.texts = texts or {}
+        self.document = "README.md"
+        self.root = HERE
+
+    def fact(self, key):
+        if key not in self.facts:
+            raise lesson.Fault(f"the facts program measures no {key!r}")
+        return self.facts[key]
+
+    def text(self, path):
+        return self.texts.get(path, "")
+
+
+@pytest.mark.parametrize("value, words, counted", [
+    ("0", "no", "no bytes"),
+    ("1", "one", "one byte"),
+    ("2", "two", "two bytes"),
+    ("16", "sixteen", "sixteen bytes"),
+])
+def test_numbers_in_words(value, words, counted):
+    assert lesson.word_of("k", value) == words
+    assert lesson.bytes_of("k", value) == counted
+
+
+@pytest.mark.parametrize("value, refusal", [
+    ("-1", "the fact k is -1: a count cannot be negative"),
+    ("17", "the fact k is 17, which has no word"),
+    ("", "cannot count the fact k: '' is not a number"),
+])
+def test_counts_without_a_word_are_refused(value, refusal):
+    with pytest.raises(lesson.Fault, match=refusal):
+        lesson.word_of("k", value)
+
+
+@pytest.mark.parametrize("value, written", [
+    ("20", "1 × 16 + 4"), ("10", "0 × 16 + 10"), ("255", "15 × 16 + 15"), ("0", "0 × 16 + 0")])
+def test_hex_sum(value, written):
+    assert lesson.hex_sum(value) == written
+
+
+def test_hex_sum_of_more_than_a_byte_is_refused():
+    with pytest.raises(lesson.Fault, match="256 is not one byte's value"):
+        lesson.hex_sum("256")
+
+
+@pytest.mark.parametrize("offsets, phrase", [
+    ([14], "Byte 14"),
+    ([14, 15], "Bytes 14 and 15"),
+    ([14, 15, 16, 17, 18, 19], "Bytes 14 to 19"),
+    ([10, 11, 14, 15, 16, 17], "Bytes 10, 11 and 14 to 17"),
+    ([5, 9], "Bytes 5 and 9"),
+])
+def test_offsets_phrase(offsets, phrase):
+    assert lesson.offsets_phrase(offsets) == phrase
+
+
+@pytest.mark.parametrize("padding, sentence", [
+    ("14 15", "Bytes 14 and 15 belong to no field"),
+    ("15", "Byte 15 belongs to no field"),
+    ("14 15 16 17 18 19", "Bytes 14 to 19 belong to no field"),
+    ("", "Every byte belongs to a field"),
+])
+def test_padding_phrase(padding, sentence):
+    assert lesson.padding_bytes(Facts(dict(NAME_10, padding=padding))) == sentence
+
+
+@pytest.mark.parametrize("facts, key, made", [
+    (NAME_10, "size_sentence", "The compiler therefore rounds the record's size up from 14 to "
+                               "16, so that in an array of records every `no` is aligned too."),
+    (NAME_12, "size_sentence", "The fields' 16 bytes are already a multiple of 4, so the "
+                               "compiler adds no padding: in an array of records every `no` is "
+                               "aligned as it is."),
+    (NAME_10, "initial_fields_sum", "4 + 10 + 1 = 15"),
+    (NAME_12, "initial_fields_sum", "4 + 12 + 1 = 17"),
+    (NAME_10, "initial_padding", "1"),
+    (NAME_12, "initial_padding", "3"),
+    (NAME_10, "name_first_next", "then two bytes of padding put `no` at offset `12`"),
+    (NAME_12, "name_first_next", "then `no` follows at offset `12`"),
+    (dict(NAME_10, padding_name_first="11", no_offset_name_first="12"), "name_first_next",
+     "then one byte of padding puts `no` at offset `12`"),
+    (NAME_10, "size_name_first_answer", "`16` as well"),
+    (NAME_12, "size_name_first_answer", "`16`"),
+    (NAME_10, "name_last_offset", "9"),
+    (NAME_12, "name_last_offset", "11"),
+    (NAME_10, "zeros_behind_name_before", "5"),
+    (NAME_12, "zeros_behind_name_before", "7"),
+])
+def test_made_facts(facts, key, made):
+    assert lesson.FACTS_MADE[key](Facts(facts)) == made
+
+
+@pytest.mark.parametrize("args, facts, made", [
+    (["initial_padding", "bytes"], NAME_10, "one byte"),
+    (["initial_padding", "bytes"], NAME_12, "three bytes"),
+    (["zeros_behind_name_before", "words"], NAME_10, "five"),
+    (["size", "code"], NAME_10, "`16`"),
+    (["padding_bytes"], NAME_12, "Every byte belongs to a field"),
+])
+def test_gen_fact_styles(args, facts, made):
+    assert lesson.gen_fact(args, [""], Facts(facts)) == [made]
+
+
+@pytest.mark.parametrize("args, facts, refusal", [
+    (["padding_between_fields"], NAME_10, "the fact padding_between_fields is empty"),
+    (["zeros_behind_name_before", "words"], dict(NAME_10, name_before_text="abcdefghijk"),
+     "the fact zeros_behind_name_before is -2: a count cannot be negative"),
+    (["no_before", "words"], NAME_10, "the fact no_before is 20, which has no word"),
+    (["size", "loud"], NAME_10, "style 'loud' is none of code, words and bytes"),
+    (["padding_bytes"], dict(NAME_10, fields="no name age"),
+     "cannot restate the record: struct person's fields are now no, name, age"),
+    (["size_with_initial", "code"], dict(NAME_10, fields="no name age"),
+     "cannot restate the record: struct person's fields are now no, name, age"),
+    (["size_sentence"], dict(NAME_10, padding_between_fields="14 15"),
+     "padding between its fields"),
+])
+def test_gen_fact_refuses(args, facts, refusal):
+    with pytest.raises(lesson.Fault, match=refusal):
+        lesson.gen_fact(args, [""], Facts(facts))
+
+
+def test_recipe_count_is_the_end_of_the_fields():
+    facts = Facts(NAME_10, {"README.md": GDB_RECIPE})
+    assert lesson.FACTS_MADE["gdb_examine"](facts) == "x/14xb"
+    assert lesson.FACTS_MADE["recipe_bytes"](facts) == "14"
+
+
+def test_recipe_that_reads_another_count_is_refused():
+    with pytest.raises(lesson.Fault, match=r"recipes of README.md: the record's fields end at "
+                                           r"byte 16, .*write 16 there\): line 3: x/14xb; line "
+                                           r"3: x/14xb$"):
+        lesson.FACTS_MADE["recipe_bytes"](Facts(NAME_12, {"README.md": GDB_RECIPE}))
+
+
+def test_quoted_recipe_in_prose_that_reads_another_count_is_refused():
+    prose = ("From `p`, `memory read -s1 -fx -c14 p` reads "
+             "<!-- gen fact recipe_bytes -->14<!-- /gen -->")
+    with pytest.raises(lesson.Fault, match=r"line 1: memory read -s1 -fx -c14$"):
+        lesson.FACTS_MADE["lldb_count"](Facts(NAME_12, {"README.md": prose}))
+
+
+BYTES_LITTLE = """```
+offset            0  1  2  3   4  5  6  7  8  9  10 11 12 13  14 15
+field             no           name                           padding
+before the call   14 00 00 00  4a 6f 68 6e 00 00 00 00 00 00  ?? ??
+                               J  o  h  n  \\0
+after the call    0a 00 00 00  74 69 6c 76 61 6e 65 00 00 00  ?? ??
+                               t  i  l  v  a  n  e  \\0
+```"""
+
+BYTES_BIG = """```
+offset            0  1  2  3   4  5  6  7  8  9  10 11 12 13  14 15
+field             no           name                           padding
+before the call   00 00 00 14  4a 6f 68 6e 00 00 00 00 00 00  ?? ??
+                               J  o  h  n  \\0
+after the call    00 00 00 0a  74 69 6c 76 61 6e 65 00 00 00  ?? ??
+                               t  i  l  v  a  n  e  \\0
+```"""
+
+# name[12]: no padding column, and the name's twelve bytes.
+BYTES_LITTLE_NAME_12 = """```
+offset            0  1  2  3   4  5  6  7  8  9  10 11 12 13 14 15
+field             no           name
+before the call   14 00 00 00  4a 6f 68 6e 00 00 00 00 00 00 00 00
+                               J  o  h  n  \\0
+after the call    0a 00 00 00  74 69 6c 76 61 6e 65 00 00 00 00 00
+                               t  i  l  v  a  n  e  \\0
+```"""
+
+
+@pytest.mark.parametrize("order, facts, table", [
+    ("little", NAME_10, BYTES_LITTLE),
+    ("big", NAME_10, BYTES_BIG),
+    ("little", dict(NAME_12, name_before="4a 6f 68 6e 00 00 00 00 00 00 00 00",
+                    name_after="74 69 6c 76 61 6e 65 00 00 00 00 00"), BYTES_LITTLE_NAME_12),
+])
+def test_byte_table(order, facts, table):
+    assert "\n".join(lesson.gen_bytes([order], [], Facts(facts))) == table
+
+
+def trace_of(fields):
+    variable = {"name": "boy", "fields": [{"name": name} for name in fields]}
+    return {"steps": [{"frames": [{"variables": [variable, {"name": "result"}]}]}]}
+
+
+def test_traced_record_of_the_lesson_is_drawn():
+    lesson.traced_record(trace_of(["no", "name"]))
+
+
+def test_traced_record_with_another_field_is_refused():
+    with pytest.raises(lesson.Fault, match="cannot draw the record: boy has the fields no, name, "
+                                           "age, but the pictures"):
+        lesson.traced_record(trace_of(["no", "name", "age"]))
