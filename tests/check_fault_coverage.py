@@ -17,6 +17,7 @@ each. Only Python's standard library is used.
 
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -42,7 +43,10 @@ def checker_of(command):
             return os.path.basename(word)
     if command and os.path.basename(command[0]).startswith("cmake") and "--build" in command:
         return "cmake --build"
-    return os.path.basename(command[0]) if command else None
+    # A program run under the cross build's emulator is named by the program.
+    while command and re.match(r"(wine(64)?|qemu-.*)$", os.path.basename(command[0])):
+        command = command[1:]
+    return re.sub(r"\.exe$", "", os.path.basename(command[0])) if command else None
 
 
 def checked_here(table, fault, second, names):

@@ -82,12 +82,15 @@ set_tests_properties(checks.planted.old_python_reading PROPERTIES PASS_REGULAR_E
                      "saw the planted fault old_python_reading: ")
 
 # The project's warning options are on: a file with an unused variable, built with them, must be
-# reported (as an error where warnings are errors).
-add_executable(planted_warning EXCLUDE_FROM_ALL planted_warning.cpp)
+# reported (as an error where warnings are errors). It is a copy in the build tree, touched and
+# built again each time the test runs.
+configure_file(planted_warning.cpp planted_warning.cpp COPYONLY)
+add_executable(planted_warning EXCLUDE_FROM_ALL ${CMAKE_CURRENT_BINARY_DIR}/planted_warning.cpp)
 person_enable_warnings(planted_warning)
 add_test(NAME checks.planted.warnings_are_on
-         COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --config $<CONFIG>
-                 --target planted_warning)
+         COMMAND ${CMAKE_COMMAND} -DFILE=${CMAKE_CURRENT_BINARY_DIR}/planted_warning.cpp
+                 -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG> -DTARGET=planted_warning
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/build_again.cmake)
 set_tests_properties(checks.planted.warnings_are_on PROPERTIES RESOURCE_LOCK build_tree
                      PASS_REGULAR_EXPRESSION "planted_warning\\.cpp[^\n]*(warning|error)")
 
