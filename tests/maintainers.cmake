@@ -111,8 +111,9 @@ if(person_blocks_checked_here)
                 COMMAND ${lesson} check ${lesson_inputs})
 else()
     person_not_applicable("lesson.blocks_match_their_sources, lesson.planted.* of its faults"
-                          "the documents are read with Debian's markdown-it-py, on Linux hosts; "
-                          "lesson.record_facts_match_the_documents checks the facts here")
+                          "the documents are read with Debian's markdown-it-py, on Linux hosts "
+                          "(here lesson.record_facts_match_the_documents checks the record's "
+                          "facts)")
     person_test(NAME lesson.record_facts_match_the_documents RUNS_PROGRAMS
                 MISSING "${python_missing}"
                 COMMAND ${lesson} check --only fact,bytes ${lesson_inputs})
