@@ -64,10 +64,16 @@ function(person_list_faults script out)
 endfunction()
 
 # The documents are the same on every host, so the checks that need Debian's packages beyond
-# Python's standard library (pytest, markdown-it-py, cmark-gfm) run in native Linux trees only.
+# Python's standard library (pytest, markdown-it-py, cmark-gfm) run in native Linux trees only;
+# the documents' blocks, read with markdown-it-py, on Linux hosts (cross trees too, for the
+# target's facts and programs).
 set(person_documents_checked_here FALSE)
 if(NOT CMAKE_CROSSCOMPILING AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
     set(person_documents_checked_here TRUE)
+endif()
+set(person_blocks_checked_here FALSE)
+if(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+    set(person_blocks_checked_here TRUE)
 endif()
 
 # The skip rule reads PERSON_REQUIRE_ALL_TESTS alike in CMake (skip.cmake) and in Python
@@ -120,13 +126,25 @@ person_link_runtime_statically(record_facts)
 # output tables, the record's bytes and facts, line numbers, and every path the documents name.
 # The memory pictures need a trace, and are checked below. Each planted fault of
 # lesson/planted_faults.py must make the same check fail with its message, and the unchanged
-# copy (the control) must pass.
+# copy (the control) must pass. The check reads the documents with Debian's markdown-it-py, so
+# it runs on Linux hosts; elsewhere only the record's facts and bytes, measured by this target's
+# compiler, are checked, which lesson.py reads without a Markdown parser.
 string(JOIN "," built_programs ${built_programs})
 set(lesson_inputs --facts-program $<TARGET_FILE:record_facts> "--emulator=${person_emulator}"
                   --programs=${built_programs}
                   --program-dir $<TARGET_FILE_DIR:person_demo> --suffix=${CMAKE_EXECUTABLE_SUFFIX})
-person_test(NAME lesson.blocks_match_their_sources RUNS_PROGRAMS MISSING "${python_missing}"
-            COMMAND ${lesson} check ${lesson_inputs})
+if(person_blocks_checked_here)
+    person_test(NAME lesson.blocks_match_their_sources RUNS_PROGRAMS MISSING "${python_missing}"
+                COMMAND ${lesson} check ${lesson_inputs})
+else()
+    person_not_applicable("lesson.blocks_match_their_sources, lesson.planted.* of its faults"
+                          "the documents are read with Debian's markdown-it-py, on Linux hosts "
+                          "(here lesson.record_facts_match_the_documents checks the record's "
+                          "facts)")
+    person_test(NAME lesson.record_facts_match_the_documents RUNS_PROGRAMS
+                MISSING "${python_missing}"
+                COMMAND ${lesson} check --only fact,bytes ${lesson_inputs})
+endif()
 # The faults by kind (faults_text, faults_picture, faults_transcript, faults_command), as a
 # script lists them: "NAME KIND" lines. Without Python one test stands in for them all.
 person_list_faults(lesson/planted_faults.py fault_lines)
@@ -139,14 +157,16 @@ endforeach()
 if(python_missing)
     person_test(NAME lesson.planted MISSING "${python_missing}" COMMAND planted)
 endif()
-foreach(fault IN LISTS faults_text ITEMS control)
-    person_test(NAME lesson.planted.${fault} RUNS_PROGRAMS MISSING "${python_missing}"
-                COMMAND ${lesson} plant ${fault} ${lesson_inputs})
-endforeach()
+if(person_blocks_checked_here)
+    foreach(fault IN LISTS faults_text ITEMS control)
+        person_test(NAME lesson.planted.${fault} RUNS_PROGRAMS MISSING "${python_missing}"
+                    COMMAND ${lesson} plant ${fault} ${lesson_inputs})
+    endforeach()
+endif()
 # A slip planted in a maker of a copy's tools/lesson.py, followed by the update, must still fail
 # the copy's check, where a second source disagrees (kind "command", named regenerated_*).
 foreach(fault IN LISTS faults_command)
-    if(fault MATCHES "^regenerated_")
+    if(fault MATCHES "^regenerated_" AND person_blocks_checked_here)
         person_add_planted_command(${fault} RUNS_PROGRAMS COMMAND ${Python3_EXECUTABLE}
                                    @ROOT@/tools/lesson.py --root @ROOT@ check --update-first
                                    ${lesson_inputs})

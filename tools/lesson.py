@@ -40,11 +40,15 @@ OPTIONS:
                                one whose input is not given then says SKIPPED
 
 A block whose input is not given (no trace, no facts program) is left as it is, and named.
-Only Python's standard library is used.
+The documents are read with markdown-it-py and mdit-py-plugins (Debian: python3-markdown-it,
+python3-mdit-py-plugins); without them check says SKIPPED and update fails, but check --only
+fact,bytes, the record's facts on a host with only Python's standard library, still runs.
 """
 
 import argparse
+import bisect
 import difflib
+import functools
 import glob
 import json
 import os
@@ -54,6 +58,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The programs at the top of a build tree, where --programs does not give the build's own list.
@@ -818,7 +823,40 @@ INLINE_ONLY = {"differs", "output-after", "fact", "line", "code", "quote", "cmak
 UNSTABLE = re.compile(r"0x[0-9a-f]{4,}|(?<=[Pp]rocess )\d+")
 
 
-# Reading the documents.
+# Reading the documents. They are read as GitHub renders them, by markdown-it-py's CommonMark
+# parser (the rules GitHub's parser follows) with tables and raw HTML: what is code (code spans,
+# fenced and indented code blocks), what is an HTML comment, where links point and which anchors
+# the headings get. A marker is an HTML comment; one shown inside code is an example, never read.
+# The parser locates; the blocks are cut from and written back into the raw text, by line and
+# column, so that an update changes nothing else.
+
+MISSING_PARSER = "markdown-it-py was not found (Debian: apt-get install python3-markdown-it)"
+MISSING_ANCHORS = "mdit-py-plugins was not found (Debian: apt-get install python3-mdit-py-plugins)"
+# The kinds that the facts program alone makes. Where markdown-it-py is missing (the hosted
+# Windows and macOS jobs have only Python's standard library), `check --only fact,bytes` still
+# measures the record on the target: its markers are read line by line (read_blocks_by_lines).
+FACT_KINDS = {"fact", "bytes"}
+COMMENT = re.compile(r"<!--.*?-->", re.S)
+OTHER_MARKER = re.compile(r"<!-- *([A-Za-z-]+) *:")
+
+
+@functools.lru_cache(maxsize=None)
+def load_parser():
+    """The parser as GitHub reads the documents (and its headings' anchors as GitHub makes them:
+    lowercase, punctuation dropped, spaces to "-", a repeated one suffixed -1, -2), or the reason
+    there is none. The calls are those of markdown-it-py 2.1 (Debian 12) and 3.0 (Debian 13)."""
+    try:
+        from markdown_it import MarkdownIt  # pylint: disable=import-outside-toplevel
+    except ImportError:
+        return None, MISSING_PARSER
+    try:
+        # pylint: disable-next=import-outside-toplevel
+        from mdit_py_plugins.anchors import anchors_plugin
+    except ImportError:
+        return None, MISSING_ANCHORS
+    markdown = MarkdownIt("commonmark", {"html": True}).enable("table")
+    markdown.use(anchors_plugin, min_level=1, max_level=6)
+    return markdown, None
 
 
 class Block:
@@ -836,6 +874,75 @@ class Block:
         return f"{self.document}:{self.number}: the block \"gen {self.kind} {' '.join(self.args)}\""
 
 
+class Comment:
+    """An HTML comment of a document, in prose or in an HTML block: where it stands."""
+
+    def __init__(self, reading, start, end):
+        self.start, self.end = start, end
+        self.text = reading.text[start:end]
+        self.line = bisect.bisect_right(reading.starts, start) - 1  # from 0
+        self.column = start - reading.starts[self.line]
+        # Whether it stands alone on its line.
+        self.alone = reading.lines[self.line].strip() == self.text
+
+
+class Reading:
+    """A document as it renders: its raw lines, and from the parser's tokens its comments (in
+    the order they stand), the text of its code spans and code blocks, the targets of its links
+    and images, and its headings' anchors."""
+
+    def __init__(self, text, markdown):
+        self.text = text
+        self.lines = text.split("\n")
+        self.starts = [0]
+        for line in self.lines[:-1]:
+            self.starts.append(self.starts[-1] + len(line) + 1)
+        self.comments, self.code, self.links, self.anchors = [], [], [], []
+        # Inline pieces carry no column: each is found in the raw text from where the one before
+        # it ended, so that a comment shown in an earlier code span is passed over.
+        cursor = 0
+        for token in markdown.parse(text):
+            if token.map:
+                cursor = max(cursor, self.offset(token.map[0]))
+            if token.type in ("fence", "code_block"):
+                self.code.append(token.content)
+            elif token.type == "html_block" and token.map:
+                end = self.offset(token.map[1])
+                self.comments += [Comment(self, match.start(), match.end())
+                                  for match in COMMENT.finditer(text, cursor, end)]
+                cursor = end
+            elif token.type == "heading_open" and token.attrGet("id"):
+                self.anchors.append(token.attrGet("id"))
+            elif token.type == "inline":
+                cursor = self._read_inline(token.children or [], cursor)
+
+    def offset(self, line):
+        return self.starts[line] if line < len(self.starts) else len(self.text)
+
+    def _read_inline(self, children, cursor):
+        for child in children:
+            if child.type == "html_inline":
+                start = self.text.find(child.content, cursor)
+                if start < 0:
+                    continue
+                cursor = start + len(child.content)
+                if child.content.startswith("<!--"):
+                    self.comments.append(Comment(self, start, cursor))
+            elif child.type == "code_inline":
+                self.code.append(child.content)
+                fence = re.escape(child.markup)
+                opening = re.compile(r"(?<![`\\])" + fence + "(?!`)").search(self.text, cursor)
+                closing = opening and re.compile(r"(?<!`)" + fence + "(?!`)").search(
+                    self.text, opening.end())
+                if closing:
+                    cursor = closing.end()
+            elif child.type == "link_open":
+                self.links.append(child.attrGet("href"))
+            elif child.type == "image":
+                self.links.append(child.attrGet("src"))
+        return cursor
+
+
 def parse_marker(document, number, text):
     try:
         words = shlex.split(text)
@@ -847,12 +954,74 @@ def parse_marker(document, number, text):
     return words[0], words[1:]
 
 
-def read_blocks(document, text):
-    """The document's lines and its generated blocks, each with where it stands."""
+def end_on_its_line(comments, index):
+    """The index of the first end marker after comments[index] on the same line, or None."""
+    for later in range(index + 1, len(comments)):
+        if comments[later].line != comments[index].line:
+            return None
+        if comments[later].text == END:
+            return later
+    return None
+
+
+def read_blocks(document, reading):
+    """The document's generated blocks, each with where it stands, from its comments."""
+    lines, comments = reading.lines, reading.comments
+    blocks = []
+    index = 0
+    while index < len(comments):
+        comment = comments[index]
+        number = comment.line + 1
+        index += 1
+        begin = BEGIN.fullmatch(comment.text)
+        if not begin:
+            word = OTHER_MARKER.match(comment.text)
+            if comment.text == END:
+                raise Fault(f"{document}:{number}: an end marker without its block")
+            if word and word.group(1) not in OTHER_MARKERS:
+                raise Fault(f"{document}:{number}: \"{comment.text}\" looks like a marker, but "
+                            "no check reads it")
+            continue
+        kind, args = parse_marker(document, number, begin.group(1))
+        if comment.alone:
+            if kind in INLINE_ONLY:
+                raise Fault(f"{document}:{number}: \"gen {kind}\" stands within a line")
+            while index < len(comments) and not (comments[index].alone
+                                                 and comments[index].text == END):
+                if BEGIN.fullmatch(comments[index].text) and end_on_its_line(comments,
+                                                                             index) is None:
+                    raise Fault(f"{document}:{comments[index].line + 1}: a block begins inside "
+                                f"the block of line {number}")
+                index += 1
+            if index == len(comments):
+                raise Fault(f"{document}:{number}: the block has no end marker {END}")
+            end = comments[index].line
+            index += 1
+            line = lines[comment.line]
+            indent = line[:len(line) - len(line.lstrip())]
+            content = [body[len(indent):] if body.startswith(indent) else body
+                       for body in lines[comment.line + 1:end]]
+            blocks.append(Block(document, number, kind, args, content, False, indent))
+            continue
+        # Within a line: the value runs to the next end marker of the same line.
+        close = end_on_its_line(comments, index - 1)
+        if close is None:
+            raise Fault(f"{document}:{number}: \"<!-- gen {begin.group(1)} -->\" has no {END} on "
+                        "its line")
+        start, stop = comment.column + len(comment.text), comments[close].column
+        blocks.append(Block(document, number, kind, args, [lines[comment.line][start:stop]], True,
+                            span=(start, stop)))
+        index = close + 1
+    return blocks
+
+
+def read_blocks_by_lines(document, text):
+    """The blocks of the facts program's kinds, read line by line without a Markdown parser: a
+    fenced block that no marker makes is an example, and so is a marker in a code span."""
     lines = text.split("\n")
     blocks = []
     number = 0
-    in_fence = False  # a fenced block that no marker makes: an example, never read
+    in_fence = False
     while number < len(lines):
         line = lines[number]
         stripped = line.strip()
@@ -861,22 +1030,12 @@ def read_blocks(document, text):
         if in_fence or stripped.startswith("```"):
             number += 1
             continue
-        if stripped.startswith("<!--") and not stripped.startswith(("<!-- gen ", "<!-- /gen")):
-            word = re.match(r"<!-- *([A-Za-z-]+) *:", stripped)
-            if word and word.group(1) not in OTHER_MARKERS:
-                raise Fault(f"{document}:{number + 1}: \"{stripped}\" looks like a marker, "
-                            "but no check reads it")
         whole = BEGIN.fullmatch(stripped)
         if whole:
             kind, args = parse_marker(document, number + 1, whole.group(1))
-            if kind in INLINE_ONLY:
-                raise Fault(f"{document}:{number + 1}: \"gen {kind}\" stands within a line")
             indent = line[:len(line) - len(line.lstrip())]
             end = number + 1
             while end < len(lines) and lines[end].strip() != END:
-                if BEGIN.search(lines[end]) and END not in lines[end]:
-                    raise Fault(f"{document}:{end + 1}: a block begins inside the block of "
-                                f"line {number + 1}")
                 end += 1
             if end == len(lines):
                 raise Fault(f"{document}:{number + 1}: the block has no end marker {END}")
@@ -887,7 +1046,6 @@ def read_blocks(document, text):
             continue
         position = 0
         for match in BEGIN.finditer(line):
-            # One inside a code span is an example.
             if match.start() < position or line.count("`", 0, match.start()) % 2:
                 continue
             close = line.find(END, match.end())
@@ -898,10 +1056,8 @@ def read_blocks(document, text):
             blocks.append(Block(document, number + 1, kind, args, [line[match.end():close]],
                                 True, span=(match.end(), close)))
             position = close + len(END)
-        if END in line and not BEGIN.search(line) and "`" not in line:
-            raise Fault(f"{document}:{number + 1}: an end marker without its block")
         number += 1
-    return lines, blocks
+    return [block for block in blocks if block.kind in FACT_KINDS]
 
 
 def generate(block, src):
@@ -923,14 +1079,24 @@ def first_difference(expected, found):
 def process(root, mode, src, only):
     """Checks or rewrites every document; returns the failures and the blocks left."""
     failures, left, counts = [], [], {}
+    markdown, missing = load_parser()
+    if markdown is None and not (only and {kind.split(" ")[0] for kind in only} <= FACT_KINDS):
+        if mode == "update":
+            raise SystemExit(missing)
+        skip(missing)
     for document in DOCUMENTS:
         path = os.path.join(root, document)
         if not os.path.exists(path):
             continue
         with open(path, encoding="utf-8", newline="") as handle:
             text = handle.read().replace("\r\n", "\n")
+        lines = text.split("\n")
         try:
-            lines, blocks = read_blocks(document, text)
+            if markdown is None:
+                reading, blocks = None, read_blocks_by_lines(document, text)
+            else:
+                reading = Reading(text, markdown)
+                blocks = read_blocks(document, reading)
         except Fault as error:
             failures.append(str(error))
             continue
@@ -985,8 +1151,8 @@ def process(root, mode, src, only):
                     handle.write(new)
                 print(f"rewrote {document}")
         if only is None:
-            failures.extend(check_paths(document, text, src))
-            failures.extend(check_terms(document, text))
+            failures.extend(check_paths(document, reading, src))
+            failures.extend(check_terms(document, reading))
             failures.extend(check_lines_against_transcript(document, blocks, src))
             failures.extend(check_compare_against_differs(document, blocks))
     return failures, left, counts
@@ -1072,35 +1238,40 @@ TERMS = {
 TERM_MARKER = re.compile(r"<!-- term: ([^>]*?) -->")
 
 
-def check_terms(document, text):
+def check_terms(document, reading):
     """Where a document marks terms, each is used nowhere before its marker (the document's
-    title and the comments aside)."""
+    title and the comments aside; a use in code counts)."""
     marked = {}
-    for number, line in enumerate(text.split("\n"), 1):
-        for match in TERM_MARKER.finditer(line):
-            if line.count("`", 0, match.start()) % 2:
-                continue  # an example, in a code span
-            term = match.group(1)
-            if term not in TERMS:
-                return [f"{document}:{number}: \"<!-- term: {term} -->\" names no term "
-                        f"({', '.join(sorted(TERMS))})"]
-            if term in marked:
-                return [f"{document}:{number}: the term {term} is marked twice"]
-            marked[term] = (number, match.start())
+    for comment in reading.comments:
+        match = TERM_MARKER.fullmatch(comment.text)
+        if not match:
+            continue
+        term = match.group(1)
+        if term not in TERMS:
+            return [f"{document}:{comment.line + 1}: \"<!-- term: {term} -->\" names no term "
+                    f"({', '.join(sorted(TERMS))})"]
+        if term in marked:
+            return [f"{document}:{comment.line + 1}: the term {term} is marked twice"]
+        marked[term] = comment
     if not marked:
         return []
     failures = [f"{document}: no marker explains the term {term}" for term in TERMS
                 if term not in marked]
-    lines = text.split("\n")
-    for term, (at_line, at_column) in marked.items():
+    for term, at in marked.items():
         pattern = re.compile(TERMS[term])
-        for number, line in enumerate(lines[1:at_line], 2):
-            if number == at_line:
-                line = line[:at_column]
-            found = pattern.search(re.sub(r"<!--.*?-->", "", line))
+        # The text before the marker with its comments left out, their line breaks kept.
+        shown, position = [], 0
+        for comment in reading.comments:
+            if comment.start >= at.start:
+                break
+            shown += [reading.text[position:comment.start], "\n" * comment.text.count("\n")]
+            position = comment.end
+        shown.append(reading.text[position:at.start])
+        for number, line in enumerate("".join(shown).split("\n")[1:], 2):
+            found = pattern.search(line)
             if found:
                 failures.append(f"{document}:{number}: uses \"{found.group(0)}\" before the "
-                                f"term {term} is explained, at line {at_line}")
+                                f"term {term} is explained, at line {at.line + 1}")
                 break
     return failures
 
@@ -1112,13 +1283,7 @@ TRACKED_TOPS = ("src/", "examples/", "tests/", "tools/", "docs/", "cmake/", ".ci
 
 def headings_of(text):
     """GitHub's anchors for a document's headings."""
-    anchors = set()
-    for line in text.split("\n"):
-        match = re.match(r"#+ (.*)", line)
-        if match:
-            title = re.sub(r"[^\w\- ]", "", match.group(1).replace("`", "").lower())
-            anchors.add(title.replace(" ", "-"))
-    return anchors
+    return set(Reading(text, load_parser()[0]).anchors)
 
 
 def build_trees(src):
@@ -1130,14 +1295,12 @@ def build_trees(src):
     return trees
 
 
-def check_paths(document, text, src):
+def check_paths(document, reading, src):
+    """The paths in the document's code (code spans, code blocks) and its links."""
     failures = []
     trees = build_trees(src)
-    prose = re.sub(r"<!-- gen .*? -->", "", text)
-    fences = re.findall(r"^ *```[a-z]*\n(.*?)^ *```", prose, re.M | re.S)
-    spans = re.findall(r"`([^`\n]+)`", re.sub(r"^ *```.*?^ *```", "", prose, flags=re.M | re.S))
     words = []
-    for chunk in fences + spans:
+    for chunk in reading.code:
         words.extend(re.split(r"[\s\"'(),;|&<>=]+", chunk))
     checked = 0
     for word in words:
@@ -1168,7 +1331,8 @@ def check_paths(document, text, src):
             clean = re.sub(r":\d+$", "", word)
             if not glob.glob(os.path.join(src.root, clean)):
                 failures.append(f"{document}: names {word}, which does not exist")
-    for target in re.findall(r"\]\(([^)\s]+)\)", prose):
+    for target in reading.links:
+        target = urllib.parse.unquote(target)
         if re.match(r"[a-z]+:", target):
             continue
         checked += 1

@@ -1,13 +1,15 @@
 # The makers' unit tests, on tiny inputs against output written down by hand: lesson.makers
 # (test_makers.py: tools/lesson.py's makers of excerpts, tables, lines and code, and
 # tools/draw_trace.py's pictures) and lesson.fact_makers (test_fact_makers.py: the makers of the
-# record's facts, on small fixed records). The documents' check makes each block with the same
+# record's facts, on small fixed records); and lesson.reading (test_reading.py: how lesson.py
+# reads the documents with markdown-it-py). The documents' check makes each block with the same
 # code that wrote it, so only these can see a maker's slip. They need pytest; without it, they
 # say SKIPPED. Included from tests/maintainers.cmake.
 if(NOT person_documents_checked_here)
-    person_not_applicable("lesson.makers, lesson.fact_makers, lesson.planted.maker_*, "
-                          "lesson.planted.fact_maker_*"
-                          "the documents' makers are checked in native Linux trees")
+    person_not_applicable("lesson.makers, lesson.fact_makers, lesson.reading, "
+                          "lesson.planted.maker_*, lesson.planted.fact_maker_*, "
+                          "lesson.planted.reading_*"
+                          "the documents' makers and reader are checked in native Linux trees")
     return()
 endif()
 set(makers_missing "${python_missing}")
@@ -21,7 +23,8 @@ endif()
 # No caches in the source tree: no .pytest_cache (-p no:cacheprovider); person_test keeps
 # __pycache__ out.
 set(pytest ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider)
-foreach(entry "makers test_makers.py maker_" "fact_makers test_fact_makers.py fact_maker_")
+foreach(entry "makers test_makers.py maker_" "fact_makers test_fact_makers.py fact_maker_"
+              "reading test_reading.py reading_")
     separate_arguments(entry)
     list(GET entry 0 name)
     list(GET entry 1 file)

@@ -265,6 +265,9 @@ FAULTS = [
         'return f"{number // 16} × 16 + {number % 16}"',
         'return f"{number % 16} × 16 + {number // 16}"'),
         r"FAILED \S*test_fact_makers\.py::test_hex_sum"),
+    Fault("reading_fences_as_prose", "command", "tools/lesson.py", replace(
+        'if token.type in ("fence", "code_block"):', 'if token.type in ("code_block",):'),
+        r"FAILED \S*test_reading\.py::"),
     Fault("maker_compare_marks_the_same_lines", "command", "tools/lesson.py", replace(
         'mark = "" if a == b else " ← differs"', 'mark = " ← differs" if a == b else ""'),
         r"FAILED \S*test_makers\.py::test_compare"),

@@ -1,0 +1,122 @@
+"""Unit tests of how tools/lesson.py reads the documents: as GitHub renders them, with
+markdown-it-py. A marker shown in code is an example, a term used in code is a use, a heading's
+anchor is GitHub's, and the reader without a parser (for the facts, off Linux) finds the same
+fact and bytes blocks in the project's documents as the parser does.
+
+  python3 -m pytest -q -p no:cacheprovider tests/lesson/test_reading.py   (ctest: lesson.reading)
+"""
+
+import importlib.util
+import os
+import sys
+
+import pytest
+
+sys.dont_write_bytecode = True  # no __pycache__ in tools/
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir)
+SPEC = importlib.util.spec_from_file_location("lesson", os.path.join(ROOT, "tools", "lesson.py"))
+lesson = importlib.util.module_from_spec(SPEC)
+SPEC.loader.exec_module(lesson)
+MARKDOWN, MISSING = lesson.load_parser()
+if MARKDOWN is None:
+    pytest.fail(MISSING)
+
+
+def blocks(text):
+    return [(block.number, block.kind, block.args, block.content, block.span)
+            for block in lesson.read_blocks("D.md", lesson.Reading(text, MARKDOWN))]
+
+
+@pytest.mark.parametrize("text, expected", [
+    # Real markers: a block, at its indent; inline ones, their value's columns.
+    ("# T\n\n<!-- gen bytes little -->\n```\n00\n```\n<!-- /gen -->\n",
+     [(3, "bytes", ["little"], ["```", "00", "```"], None)]),
+    ("1. x\n\n   <!-- gen bytes little -->\n   | a |\n   |---|\n   <!-- /gen -->\n",
+     [(3, "bytes", ["little"], ["| a |", "|---|"], None)]),
+    ("Size <!-- gen fact size -->16<!-- /gen --> and `<!-- gen fact size -->` shown.\n",
+     [(1, "fact", ["size"], ["16"], (27, 29))]),
+    ("| a | <!-- gen code f.cpp 'int f(' -->`int f(int)`<!-- /gen --> |\n|---|---|\n",
+     [(1, "code", ["f.cpp", "int f("], ["`int f(int)`"], (38, 50))]),
+    ("`<!-- gen fact size -->` then <!-- gen fact size -->16<!-- /gen -->\n",
+     [(1, "fact", ["size"], ["16"], (52, 54))]),
+    # Markers shown in code: fenced (``` and ~~~), indented, in a code span.
+    ("```\n<!-- gen fact size -->\n16\n<!-- /gen -->\n```\n", []),
+    ("~~~\n<!-- gen fact size -->16<!-- /gen -->\n~~~\n", []),
+    ("Text.\n\n    <!-- gen bites -->\n    <!-- /gen -->\n", []),
+    ("Within a line, `<!-- gen fact size -->16<!-- /gen -->`.\n", []),
+    ("Here `` <!-- gen bites --> `` and `<!-- /gen -->`.\n", []),
+])
+def test_markers(text, expected):
+    assert blocks(text) == expected
+
+
+@pytest.mark.parametrize("text, message", [
+    ("<!-- gen bites little -->\n<!-- /gen -->\n",
+     r"^D.md:1: \"gen bites little\" names no kind of block \("),
+    ("<!-- gen bytes little -->\n```\n00\n```\n<!-- gen bytes little -->\n<!-- /gen -->\n",
+     r"^D.md:5: a block begins inside the block of line 1$"),
+    ("# T\n\n<!-- gen bytes little -->\n```\n00\n```\n",
+     r"^D.md:3: the block has no end marker <!-- /gen -->$"),
+    ("Size <!-- gen fact size -->16\nand more<!-- /gen -->\n",
+     r"^D.md:1: \"<!-- gen fact size -->\" has no <!-- /gen --> on its line$"),
+    ("Text.\n\n<!-- /gen -->\n", r"^D.md:3: an end marker without its block$"),
+    ("<!-- gen fact size -->\n<!-- /gen -->\n", r"^D.md:1: \"gen fact\" stands within a line$"),
+    ("Text <!-- facts: size --> here.\n",
+     r"^D.md:1: \"<!-- facts: size -->\" looks like a marker, but no check reads it$"),
+])
+def test_markers_that_do_not_read(text, message):
+    with pytest.raises(lesson.Fault, match=message):
+        blocks(text)
+
+
+def uses(text):
+    return [failure for failure in lesson.check_terms("D.md", lesson.Reading(text, MARKDOWN))
+            if " uses " in failure]
+
+
+@pytest.mark.parametrize("text, expected", [
+    # A use in prose, in a code span or in a code block counts; one in a comment or the title
+    # does not.
+    ("# padding\n\nSome padding.\n\n<!-- term: padding -->*padding*\n",
+     ["D.md:3: uses \"padding\" before the term padding is explained, at line 5"]),
+    ("# T\n\nSee `padding` here.\n\n<!-- term: padding -->*padding*\n",
+     ["D.md:3: uses \"padding\" before the term padding is explained, at line 5"]),
+    ("# T\n\n```\nint padding;\n```\n\n<!-- term: padding -->*padding*\n",
+     ["D.md:4: uses \"padding\" before the term padding is explained, at line 7"]),
+    ("# T\n\nA <!-- padding --> word, then <!-- term: padding -->*padding*\n", []),
+    # A marker shown in code is not the explanation, and shows the word.
+    ("# T\n\nShown: `<!-- term: padding -->`.\n\nThen <!-- term: padding -->*padding*.\n",
+     ["D.md:3: uses \"padding\" before the term padding is explained, at line 5"]),
+])
+def test_terms(text, expected):
+    assert uses(text) == expected
+
+
+def test_anchors_are_githubs():
+    text = ("# The contrast: passing a copy\n\n## `const` and *pointers*\n\n## Answer\n\n"
+            "## Answer\n\nSetext, C++17 & CMake\n---\n\n## a -- b\n\n### Émile's café\n\n"
+            "```\n# not a heading\n```\n")
+    assert lesson.Reading(text, MARKDOWN).anchors == [
+        "the-contrast-passing-a-copy", "const-and-pointers", "answer", "answer-1",
+        "setext-c17--cmake", "a----b", "émiles-café"]
+
+
+def test_links_and_code():
+    text = ("See [a](docs/a.html), [b][ref], ![c](c.png) and `src/x.cpp`, not "
+            "\\[d](e) nor `[f](g)`.\n\n[ref]: b.md#part\n")
+    reading = lesson.Reading(text, MARKDOWN)
+    assert reading.links == ["docs/a.html", "b.md#part", "c.png"]
+    assert reading.code == ["src/x.cpp", "[f](g)"]
+
+
+@pytest.mark.parametrize("document", lesson.DOCUMENTS)
+def test_the_reader_without_a_parser_finds_the_same_facts(document):
+    with open(os.path.join(ROOT, document), encoding="utf-8") as handle:
+        text = handle.read()
+
+    def facts(found):
+        return [(block.number, block.kind, block.args, block.content, block.span)
+                for block in found if block.kind in lesson.FACT_KINDS]
+
+    assert facts(lesson.read_blocks_by_lines(document, text)) == facts(
+        lesson.read_blocks(document, lesson.Reading(text, MARKDOWN)))
