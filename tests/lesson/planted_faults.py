@@ -267,7 +267,11 @@ FAULTS = [
         r"FAILED \S*test_fact_makers\.py::test_hex_sum"),
     Fault("reading_fences_as_prose", "command", "tools/lesson.py", replace(
         'if token.type in ("fence", "code_block"):', 'if token.type in ("code_block",):'),
-        r"FAILED \S*test_reading\.py::"),
+        r"FAILED \S*test_reading\.py::test_links_and_code"),
+    Fault("reading_without_block_comments", "command", "tools/lesson.py", replace(
+        'elif token.type == "html_block" and token.map:',
+        'elif token.type == "html_block" and not token.map:'),
+        r"FAILED \S*test_reading\.py::test_markers"),
     Fault("maker_compare_marks_the_same_lines", "command", "tools/lesson.py", replace(
         'mark = "" if a == b else " ← differs"', 'mark = " ← differs" if a == b else ""'),
         r"FAILED \S*test_makers\.py::test_compare"),

@@ -103,10 +103,12 @@ def test_anchors_are_githubs():
 
 def test_links_and_code():
     text = ("See [a](docs/a.html), [b][ref], ![c](c.png) and `src/x.cpp`, not "
-            "\\[d](e) nor `[f](g)`.\n\n[ref]: b.md#part\n")
+            "\\[d](e) nor `[f](g)`.\n\n[ref]: b.md#part\n\n```\n./build/x\n```\n\n"
+            "    cmake --build build\n")
     reading = lesson.Reading(text, MARKDOWN)
     assert reading.links == ["docs/a.html", "b.md#part", "c.png"]
-    assert reading.code == ["src/x.cpp", "[f](g)"]
+    assert sorted(reading.code) == sorted(["src/x.cpp", "[f](g)", "./build/x\n",
+                                           "cmake --build build\n"])
 
 
 @pytest.mark.parametrize("document", lesson.DOCUMENTS)
