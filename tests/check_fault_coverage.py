@@ -101,7 +101,7 @@ def main():
                               capture_output=True, text=True, check=True)
         faults = [line.split() for line in done.stdout.splitlines() if line.strip()]
         if plant == "unlisted_fault" and table.endswith("planted_faults.py"):
-            faults.append(["a_fault_no_test_runs", "text"])
+            faults.append(["a_fault_no_test_runs", "command"])
         for fault, second in faults:
             if not checked_here(table, fault, second, names):
                 continue

@@ -162,6 +162,13 @@ if(person_blocks_checked_here)
         person_test(NAME lesson.planted.${fault} RUNS_PROGRAMS MISSING "${python_missing}"
                     COMMAND ${lesson} plant ${fault} ${lesson_inputs})
     endforeach()
+else()
+    # The facts-only check's own fault and control, which need no parser either.
+    foreach(fault bytes_character control)
+        person_test(NAME lesson.planted.facts_only_${fault} RUNS_PROGRAMS
+                    MISSING "${python_missing}"
+                    COMMAND ${lesson} plant ${fault} --only fact,bytes ${lesson_inputs})
+    endforeach()
 endif()
 # A slip planted in a maker of a copy's tools/lesson.py, followed by the update, must still fail
 # the copy's check, where a second source disagrees (kind "command", named regenerated_*).
