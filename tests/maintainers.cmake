@@ -189,7 +189,8 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/rendering.cmake)
 # The teachers' printable worksheet, docs/worksheet.html, made from the README's exercises by
 # tools/worksheet.py: it must be what the README gives now, and, printed to PDF by headless
 # Chromium and read back with poppler-utils, show the answers on pages of their own, after every
-# question, with no code line clipped. It is rendered with markdown-it-py and printed with
+# question, with no code line clipped, no command broken across lines, and above the questions
+# the README's blocks that they refer to. It is rendered with markdown-it-py and printed with
 # Debian's Chromium: native Linux trees.
 set(test docs.worksheet_prints_with_its_answers_apart)
 if(NOT person_documents_checked_here)
@@ -203,10 +204,13 @@ else()
                                ${PROJECT_SOURCE_DIR}/tools/worksheet.py check @ROOT@)
     person_test(NAME ${test} MISSING "${python_missing}"
                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py
-                        ${PROJECT_SOURCE_DIR}/docs/worksheet.html)
-    person_add_planted_command(worksheet_style_not_allowed COMMAND ${Python3_EXECUTABLE}
-                               ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py
-                               @ROOT@/docs/worksheet.html)
+                        ${PROJECT_SOURCE_DIR}/docs/worksheet.html ${PROJECT_SOURCE_DIR}/README.md)
+    foreach(fault worksheet_style_not_allowed worksheet_code_lines_wrap
+                  worksheet_without_reference)
+        person_add_planted_command(${fault} COMMAND ${Python3_EXECUTABLE}
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py
+                                   @ROOT@/docs/worksheet.html @ROOT@/README.md)
+    endforeach()
 endif()
 
 # The step-through pages against axe-core's WCAG 2.2 A and AA rules in headless Chromium, at the

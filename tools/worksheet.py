@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes docs/worksheet.html, a printable worksheet for teachers, from the README's exercises:
-each exercise's question with a ruled box to write in, then, from a new printed page on, the
-answers.
+first what the exercises refer to, then each exercise's question with a ruled box to write in,
+then, from a new printed page on, the answers.
 
   worksheet.py write ROOT    writes ROOT/docs/worksheet.html from ROOT/README.md
   worksheet.py check ROOT    fails if ROOT/docs/worksheet.html differs from what write writes
@@ -13,6 +13,15 @@ stays in it, its summary in bold). An item without an answer is shown with a not
 README gives none. The Markdown is CommonMark with tables, as GitHub reads it, parsed and
 rendered by markdown-it-py; HTML comments (the lesson's markers) are dropped, and a comment
 that starts a line does not turn the rest of that line into raw HTML.
+
+The exercises speak of the record's declaration, the program's output and the byte table, which
+stand elsewhere in the README: the sheet's part "For reference", before the questions, holds
+them, each the block that follows its marker in the README (REFERENCES), rendered as there.
+
+A code block is printed as written, one printed line to each of its lines, so that a command
+never breaks (a line that starts with `&&` fails in a shell): a block whose longest line does not
+fit the page at the usual size is printed in a smaller one (the classes fit-N, for lines of up
+to N characters).
 
 The page is one file: its style is inline, allowed by a hash in its Content-Security-Policy,
 and it runs no script. Needs markdown-it-py (Debian: python3-markdown-it); without it, check
@@ -40,6 +49,17 @@ TITLE = "person_demo: exercises"
 STALE = ("docs/worksheet.html is stale: regenerate it with "
          "cmake --build --preset dev --target update_docs")
 RULED_LINES = 7  # the lines of each answer box
+# What the exercises refer to: (the start of its marker in README.md, its heading on the sheet).
+REFERENCES = (
+    ("<!-- gen excerpt src/person.h ", "The record and the function, in src/person.h"),
+    ("<!-- gen output src/expected_output.txt -->", "What person_demo prints"),
+    ("<!-- gen bytes little -->", "The byte table: boy in memory, before and after the call"),
+)
+# Code lines of up to FITS characters print at the usual size; longer ones in the size of the
+# smallest step that holds them.
+FITS = 84
+FIT_STEPS = tuple(range(90, 161, 10))
+PRE = re.compile(r"<pre>(<code[^>]*>)(.*?)</code></pre>", re.DOTALL)
 DETAILS = re.compile(r"<(/?)details\b[^>]*>", re.IGNORECASE)
 SUMMARY = re.compile(r"<summary\b[^>]*>(.*?)</summary\s*>", re.IGNORECASE | re.DOTALL)
 
@@ -109,6 +129,30 @@ def section(tokens):
     return tokens[start:]
 
 
+def heading_before(tokens, index):
+    """The text of the last heading before tokens[index]."""
+    for back in range(index - 1, 0, -1):
+        if tokens[back - 1].type == "heading_open":
+            return tokens[back].content
+    return ""
+
+
+def references(tokens):
+    """(heading, the README's section that holds the block, the block's tokens) of each of
+    REFERENCES: the block that follows its marker."""
+    found = []
+    for marker, heading in REFERENCES:
+        index = next((index for index, token in enumerate(tokens)
+                      if token.type == "html_block" and token.content.lstrip().startswith(marker)),
+                     None)
+        if index is None or index + 1 >= len(tokens):
+            raise WorksheetError(f"README.md has no block after a marker {marker.strip()!r}, "
+                                 f"which the exercises refer to")
+        end = closing(tokens, index + 1)
+        found.append((heading, heading_before(tokens, index), tokens[index + 1:end + 1]))
+    return found
+
+
 def split_answer(tokens):
     """The question's tokens and the answer's (None where there is none) of an item's tokens."""
     question, answer = [], None
@@ -176,7 +220,19 @@ def render(md, tokens):
         align = token.attrs.pop("style", "") if token.type in ("th_open", "td_open") else ""
         if align.startswith("text-align:"):
             token.attrSet("class", align[len("text-align:"):])
-    return md.renderer.render(tokens, md.options, {}).strip()
+    return PRE.sub(fitted, md.renderer.render(tokens, md.options, {}).strip())
+
+
+def fitted(match):
+    """A code block, with the class of the size that prints its longest line whole."""
+    longest = max(len(line) for line in html.unescape(match.group(2)).split("\n"))
+    if longest <= FITS:
+        return match.group(0)
+    step = next((step for step in FIT_STEPS if longest <= step), None)
+    if step is None:
+        raise WorksheetError(f"a code line of {longest} characters is too long to print whole "
+                             f"(at most {FIT_STEPS[-1]}): {match.group(2)[:60]}...")
+    return f'<pre class="fit-{step}">{match.group(1)}{match.group(2)}</code></pre>'
 
 
 STYLE = """
@@ -199,9 +255,12 @@ blockquote { margin-left: 0; padding-left: .8rem; border-left: 3px solid #999; }
 code, pre { font-family: "DejaVu Sans Mono", "Liberation Mono", Consolas, monospace;
             font-size: .88em; }
 code { overflow-wrap: anywhere; }
-pre { white-space: pre-wrap; overflow-wrap: anywhere; padding: .45rem .65rem;
+/* A code line is never wrapped: a command broken before its && fails when typed as two. */
+pre { white-space: pre; overflow-x: auto; padding: .45rem .65rem;
       border: 1px solid #bbb; border-radius: 3px; background: #f6f6f6; break-inside: avoid; }
-pre code { font-size: 1em; }
+pre code { font-size: 1em; overflow-wrap: normal; }
+.reference h3 { margin-top: .9rem; }
+.reference .from { margin: 0; font-size: .85rem; color: #444; }
 table { border-collapse: collapse; break-inside: avoid; }
 th, td { padding: .2rem .45rem; border: 1px solid #888; text-align: left; vertical-align: top; }
 th { background: #eee; }
@@ -223,12 +282,21 @@ a { color: inherit; }
   body { max-width: none; padding: 0; }
   h2 { margin-top: 1rem; }
   .space div { height: 8mm; }
+@FITS@
   a[href^="http"]::after { content: " (" attr(href) ")"; }
 }
 """
 
 
-def page(parts):
+# The print sizes of the long code blocks: the text is 176 mm wide, less the block's padding and
+# border; a character of DejaVu Sans Mono is 0.602 em wide, and 2 % is left to spare.
+FIT_WIDTH = 176 / 25.4 * 72 - 2 * (0.65 * 10.5 + 0.75)
+STYLE = STYLE.replace("@FITS@", "\n".join(
+    f"  pre.fit-{step} code {{ font-size: {FIT_WIDTH / (step * 0.602) * 0.98:.2f}pt; }}"
+    for step in FIT_STEPS))
+
+
+def page(parts, reference):
     def digest(text):
         return base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode("ascii")
 
@@ -259,6 +327,9 @@ def page(parts):
 {answer}
 </div>
 </article>""")
+    reference_markup = "\n".join(f"""<h3>{html.escape(heading)}</h3>
+<p class="from">From the README's section \u201c{html.escape(where)}\u201d.</p>
+{block}""" for heading, where, block in reference)
     questions_markup = "\n".join(questions)
     answers_markup = "\n".join(answers)
     return f"""<!DOCTYPE html>
@@ -281,6 +352,10 @@ answer in the box below its exercise; the answers follow on pages of their own.<
 <p class="name"><span>Name:</span><span>Date:</span></p>
 </header>
 <main>
+<section class="reference" aria-labelledby="reference">
+<h2 id="reference">For reference</h2>
+{reference_markup}
+</section>
 <section class="questions" aria-labelledby="questions">
 <h2 id="questions">Questions</h2>
 {questions_markup}
@@ -299,15 +374,18 @@ def worksheet(root):
     with open(os.path.join(root, "README.md"), encoding="utf-8") as readme_file:
         readme = readme_file.read()
     md = markdown()
+    tokens = parse(md, readme)
+    reference = [(heading, where, render(md, block))
+                 for heading, where, block in references(tokens)]
     parts = []
-    for part in read_exercises(section(parse(md, readme))):
+    for part in read_exercises(section(tokens)):
         if part[0] == "text":
             parts.append(("text", render(md, part[1])))
         else:
             _, number, question, answer = part
             parts.append(("exercise", number, render(md, question),
                           None if answer is None else render(md, answer)))
-    return page(parts)
+    return page(parts, reference)
 
 
 def main(argv):

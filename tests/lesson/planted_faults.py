@@ -9,6 +9,8 @@ Fault(name, kind, file, change, expect): change takes the file's text and return
 fault; expect is a regular expression that the check's message must match.
 """
 
+import base64
+import hashlib
 import re
 
 
@@ -67,6 +69,32 @@ def after_marker(marker, change):
             lines[end] = change(lines[end])
             end += 1
         return "\n".join(lines)
+
+    return apply
+
+
+def restyled(rule):
+    """Adds a rule to the end of a page's style, and the style's new hash to its policy, so that
+    the browser applies it."""
+
+    def digest(style):
+        return base64.b64encode(hashlib.sha256(style.encode("utf-8")).digest()).decode("ascii")
+
+    def apply(text):
+        found = re.search(r"<style>(.*?)</style>", text, re.DOTALL)
+        style = found.group(1)
+        text = text.replace(f"'sha256-{digest(style)}'", f"'sha256-{digest(style + rule)}'", 1)
+        return text.replace(f"<style>{style}</style>", f"<style>{style}{rule}</style>", 1)
+
+    return apply
+
+
+def without(start, end):
+    """Takes out the first text from start to end, both included."""
+
+    def apply(text):
+        first = text.index(start)
+        return text[:first] + text[text.index(end, first) + len(end):]
 
     return apply
 
@@ -286,6 +314,12 @@ FAULTS = [
         "Predict first, then run, compile or read the answer."), r"docs/worksheet.html is stale"),
     Fault("worksheet_style_not_allowed", "command", "docs/worksheet.html", lambda text: text.replace(
         "<style>", "<style>h1 { color: black; }", 1), r"not allowed by its Content-Security-Policy"),
+    # Code lines wrapped at the usual size, as the sheet once printed them: a command breaks.
+    Fault("worksheet_code_lines_wrap", "command", "docs/worksheet.html", restyled(
+        "pre, pre code { white-space: pre-wrap !important; font-size: 9.24pt !important; }\n"),
+        r"a printed line starts with a shell operator"),
+    Fault("worksheet_without_reference", "command", "docs/worksheet.html", without(
+        '<section class="reference"', "</section>\n"), r'no part "For reference"'),
     # The memory pictures, against the traces.
     Fault("unknown_bytes_as_zeros", "picture", README, block("picture by_value_demo",
           lambda lines: [line.replace("?? ?? ?? ??", "00 00 00 00") for line in lines]),

@@ -7,7 +7,14 @@ browser would print it, reads the PDF back with poppler-utils, and checks that:
   (b) no code line is clipped: every line of every code block of the page is in the PDF's
       text (whitespace aside);
   (c) the worksheet is A4 and more than one page long, and its style is allowed by the page's
-      Content-Security-Policy (a style whose hash is not there is not applied at all).
+      Content-Security-Policy (a style whose hash is not there is not applied at all);
+  (d) no command breaks: no printed line (pdftotext -layout) starts with a shell operator, and
+      every line of the README's exercises' command blocks (code blocks without a language, or
+      of a shell) stands whole on one printed line;
+  (e) what the exercises refer to is on the sheet, above them: its part "For reference"
+      (section.reference) holds, whole and in order, each block that follows one of the
+      README's markers of REFERENCES, comes before the questions, and is printed on pages no
+      later than the first question that speaks of something "above".
 
 The questions and answers are told apart by the page's own markup (div.question in
 article.exercise, div.answer-text in article.answer), block by block: a paragraph, a list item,
@@ -17,10 +24,11 @@ whitespace removed, in each page's text in the order it was drawn (pdftotext -ra
 table cell's wrapped lines stay together), or across two pages for a block that a page break
 cuts; where the heading stands is read from each page as laid out (pdftotext -layout).
 
-  check_worksheet.py PAGE [--keep-pdf FILE]
+  check_worksheet.py PAGE README [--keep-pdf FILE]
 
-Needs Debian's chromium and poppler-utils. Where they are missing, it says "SKIPPED: ..." (the
-test is then skipped), unless PERSON_REQUIRE_ALL_TESTS is set.
+Needs Debian's chromium and poppler-utils, and markdown-it-py (python3-markdown-it) to read the
+README. Where one is missing, it says "SKIPPED: ..." (the test is then skipped), unless
+PERSON_REQUIRE_ALL_TESTS is set.
 """
 
 import base64
@@ -37,11 +45,22 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from lesson import skip  # noqa: E402
 
+try:
+    from markdown_it import MarkdownIt
+except ImportError:
+    MarkdownIt = None
+
 A4 = (595.28, 841.89)  # points
 A4_TOLERANCE = 3.0
 SHORTEST = 10  # characters, whitespace aside: a shorter block could stand anywhere
 HEADING = "Answers"
 SHOWN_FAILURES = 40
+OPERATORS = ("&&", "||", "|", ";")  # a printed line that starts with one is a broken command
+SHELLS = ("", "sh", "bash", "shell", "console")  # the code blocks that hold commands
+# The README's blocks that the exercises refer to, by the start of their markers.
+REFERENCES = ("<!-- gen excerpt src/person.h ", "<!-- gen output src/expected_output.txt -->",
+              "<!-- gen bytes little -->")
+REFERRING = re.compile(r"\b(?:the )?byte table(?: above)?|\babove\b", re.IGNORECASE)
 
 
 def key(text):
@@ -65,7 +84,8 @@ VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "met
 
 class Page(html.parser.HTMLParser):
     """The page's text blocks, each with the part it belongs to ("question", "answer" or
-    "other") and its exercise's number; its code lines; its style and its policy."""
+    "other", or "reference" in section.reference) and its exercise's number; its code lines;
+    its style and its policy."""
 
     def __init__(self):
         super().__init__(convert_charrefs=True)
@@ -80,6 +100,8 @@ class Page(html.parser.HTMLParser):
         part, exercise = "other", None
         for tag, attributes in self.stack:
             classes = (attributes.get("class") or "").split()
+            if tag == "section" and "reference" in classes:
+                part = "reference"
             found = re.fullmatch(r"(exercise|answer)-(\d+)", attributes.get("id") or "")
             if tag == "article" and found:
                 exercise = int(found.group(2))
@@ -201,10 +223,10 @@ def check_style(page, failures):
 def distinctive(page):
     """The question and answer blocks whose text stands nowhere else on the page."""
     texts = {part: "\n".join(key(text) for p, _, text in page.blocks if p == part)
-             for part in ("question", "answer", "other")}
+             for part in ("question", "answer", "other", "reference")}
     chosen = []
     for part, exercise, text in page.blocks:
-        if part == "other" or len(key(text)) < SHORTEST:
+        if part in ("other", "reference") or len(key(text)) < SHORTEST:
             continue
         others = [texts[other] for other in texts if other != part]
         if any(key(text) in other for other in others):
@@ -310,15 +332,134 @@ def check_code_lines(page, raw_keys, failures):
                         f"PDF holds {kept}")
 
 
+# The README's side.
+
+
+def inline_text(token):
+    """An inline token's text as the page shows it: its comments dropped."""
+    pieces = []
+    for child in token.children or []:
+        if child.type in ("text", "code_inline"):
+            pieces.append(child.content)
+        elif child.type in ("softbreak", "hardbreak"):
+            pieces.append(" ")
+    return "".join(pieces)
+
+
+def block_texts(tokens):
+    """A block's texts as the page's parser reads them: a code block's lines, one by one (blank
+    ones aside), and a table's cells."""
+    texts = []
+    for token in tokens:
+        if token.type in ("fence", "code_block"):
+            texts.extend(line for line in token.content.split("\n") if line.strip())
+        elif token.type == "inline":
+            texts.append(inline_text(token))
+    return texts
+
+
+def read_readme(path):
+    """The README's blocks that the exercises refer to ({marker: texts}, None for one not
+    found) and the lines of its exercises' command blocks."""
+    with open(path, encoding="utf-8") as readme_file:
+        tokens = MarkdownIt("commonmark").enable("table").parse(readme_file.read())
+    blocks = {}
+    for marker in REFERENCES:
+        index = next((index for index, token in enumerate(tokens[:-1])
+                      if token.type == "html_block" and token.content.lstrip().startswith(marker)),
+                     None)
+        if index is None:
+            blocks[marker] = None
+            continue
+        start = index + 1
+        level = tokens[start].level
+        end = start
+        if tokens[start].nesting == 1:
+            end = next(end for end in range(start + 1, len(tokens))
+                       if tokens[end].level == level and tokens[end].nesting == -1)
+        blocks[marker] = block_texts(tokens[start:end + 1])
+    commands = []
+    inside = False
+    for index, token in enumerate(tokens):
+        if token.type == "heading_open" and token.tag in ("h1", "h2"):
+            inside = token.tag == "h2" and tokens[index + 1].content == "Exercises"
+        elif inside and token.type == "fence" and token.info.strip() in SHELLS:
+            commands.extend(line.strip() for line in token.content.split("\n") if line.strip())
+    return blocks, commands
+
+
+def check_commands(layouts, commands, failures):
+    printed = [(number, line.strip()) for number, text in enumerate(layouts, 1)
+               for line in text.splitlines() if line.strip()]
+    for number, line in printed:
+        if line.startswith(OPERATORS):
+            failures.append(f"page {number}: a printed line starts with a shell operator, so a "
+                            f"command broke across lines and fails if typed as printed: "
+                            f"{short(line)!r}")
+    lines = [key(line) for _, line in printed]
+    if not commands:
+        failures.append("the README's exercises have no command block to look for")
+    for command in commands:
+        if not any(key(command) in line for line in lines):
+            failures.append(f"the command {short(command)!r} is not whole on one printed line")
+
+
+def check_reference(page, blocks, raw_keys, failures):
+    """The part "For reference": on the page, above the questions, with each README block."""
+    referring = []  # (exercise, text) of the questions that speak of something above
+    for part, exercise, text in page.blocks:
+        if part == "question" and REFERRING.search(text) and \
+                exercise not in [number for number, _ in referring]:
+            referring.append((exercise, text))
+    said = ""
+    if referring:
+        exercise, text = referring[0]
+        said = f"; exercise {exercise} says {REFERRING.search(text).group(0)!r}"
+    indexes = [index for index, block in enumerate(page.blocks) if block[0] == "reference"]
+    if not indexes:
+        failures.append(f'the worksheet has no part "For reference" (section.reference) with '
+                        f"what its exercises refer to{said}")
+        return
+    first_question = next((index for index, block in enumerate(page.blocks)
+                           if block[0] == "question"), len(page.blocks))
+    if indexes[-1] > first_question:
+        failures.append('the part "For reference" does not come before the questions, which '
+                        'refer to it as "above"')
+    shown = [page.blocks[index][2].rstrip() for index in indexes]
+    for marker, texts in blocks.items():
+        if texts is None:
+            failures.append(f"README.md has no block after the marker {marker.strip()!r}, which "
+                            f"the exercises refer to")
+            continue
+        wanted = [text.rstrip() for text in texts]
+        if not any(shown[start:start + len(wanted)] == wanted
+                   for start in range(len(shown) - len(wanted) + 1)):
+            missing = next((text for text in wanted if text not in shown), wanted[0])
+            failures.append(f'the part "For reference" does not hold the README\'s block '
+                            f"{marker.strip()!r} whole and as written (first missing or out of "
+                            f"place: {short(missing)!r}){said}")
+    # In print: the reference's text on pages no later than the questions that refer to it.
+    if not referring:
+        return
+    pages = [pages_holding(page.blocks[index][2], raw_keys) for index in indexes
+             if len(key(page.blocks[index][2])) >= SHORTEST]
+    last = max((min(found) for found in pages if found), default=None)
+    for exercise, text in referring:
+        found = pages_holding(text, raw_keys)
+        if last is not None and found and min(found) < last:
+            failures.append(f"exercise {exercise} refers to what is above it, but is printed on "
+                            f"page {min(found)}, before the reference's page {last}")
+
+
 def main(argv):
     arguments = argv[1:]
     keep = None
-    if len(arguments) == 3 and arguments[1] == "--keep-pdf":
-        keep = arguments[2]
-        arguments = arguments[:1]
-    if len(arguments) != 1:
+    if len(arguments) == 4 and arguments[2] == "--keep-pdf":
+        keep = arguments[3]
+        arguments = arguments[:2]
+    if len(arguments) != 2:
         sys.exit(__doc__)
-    page_path = arguments[0]
+    page_path, readme_path = arguments
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     pdftotext = shutil.which("pdftotext")
     pdfinfo = shutil.which("pdfinfo")
@@ -327,7 +468,11 @@ def main(argv):
     if missing:
         skip(f"{', '.join(missing)} not found: the worksheet is printed with Chromium and read "
              f"with poppler-utils (Debian: apt-get install chromium poppler-utils)")
+    if MarkdownIt is None:
+        skip("markdown-it-py was not found: the README is read with it (Debian: apt-get "
+             "install python3-markdown-it)")
     page = read_page(page_path)
+    blocks, commands = read_readme(readme_path)
     failures = []
     check_style(page, failures)
     with tempfile.TemporaryDirectory(prefix="worksheet-") as work:
@@ -348,6 +493,8 @@ def main(argv):
                         f"({A4[0]:g} x {A4[1]:g} pt)")
     first = check_answers_apart(page, layouts, raw_keys, failures)
     check_code_lines(page, raw_keys, failures)
+    check_commands(layouts, commands, failures)
+    check_reference(page, blocks, raw_keys, failures)
     if failures:
         for failure in failures[:SHOWN_FAILURES]:
             print(f"FAIL: {failure}")
@@ -355,7 +502,8 @@ def main(argv):
             print(f"... and {len(failures) - SHOWN_FAILURES} more")
         sys.exit(f"{page_path}: {len(failures)} problem(s) in print")
     print(f"{page_path}: {count} A4 pages, the questions before page {first}, the answers from "
-          f"it on; all {len(page.code_lines)} code lines printed whole")
+          f"it on; all {len(page.code_lines)} code lines printed whole, the "
+          f"{len(commands)} commands each on one line; the reference part above the questions")
 
 
 if __name__ == "__main__":
