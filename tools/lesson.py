@@ -1220,7 +1220,9 @@ def check_lines_against_transcript(document, blocks, src):
 # Terms: each is explained where a marker "<!-- term: NAME -->" stands, and may not be used
 # before it, in prose, pictures or excerpts. What counts as a use of each:
 TERMS = {
+    "address": r"\baddress(es)?\b",
     "pointer": r"\bpointers?\b",
+    "array": r"\barrays?\b",
     "null pointer": r"\bnull\b|\bnullptr\b",
     "frame": r"\bframes?\b",
     "stack": r"\bstack\b",
@@ -1234,6 +1236,11 @@ TERMS = {
     "gdb": r"\bgdb\b",
     "preset": r"\bpresets?\b",
     "undefined behaviour": r"\bundefined behaviou?r\b",
+    "standard output": r"\bstandard (output|error)\b",
+    "exit status": r"\bexit status\b",
+    "pipe": r"\bpipes?\b",
+    "ASCII": r"\bASCII\b",
+    "sizeof": r"\bsizeof\b",
 }
 TERM_MARKER = re.compile(r"<!-- term: ([^>]*?) -->")
 
