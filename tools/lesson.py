@@ -727,8 +727,9 @@ LISTING = re.compile(r"^(->)? +\d+ +\t|^ +\t *\^$")
 def transcript_of(output, debugger, *roots):
     """A debugger's output as the README shows it: the project's folder as .../ (the programs'
     own, where they were built from another copy), and no start-up lines or listings."""
-    for root in roots:
-        output = output.replace(os.path.realpath(root) + "/", ".../")
+    # In one pass, the longest first: a root may hold another, or be the same.
+    folders = sorted({os.path.realpath(root) + "/" for root in roots}, key=len, reverse=True)
+    output = re.sub("|".join(map(re.escape, folders)), ".../", output)
     lines, skipping_traceback = [], False
     for line in output.split("\n"):
         if line.startswith("Traceback (most recent call last):"):

@@ -241,3 +241,15 @@ PICTURE_IN_SET = r"""demo, stopped at set.cpp line 2: p->no = 8;
 ])
 def test_picture(file, line, expected):
     assert draw_trace.draw_picture(TRACE, file, line) == expected
+
+
+@pytest.mark.parametrize("output, roots, expected", [
+    # The project's folder as .../, once, where the program was built in the same folder ...
+    ("at /src/src/person.cpp:9\n9\tp->no = 10;", ("/src", "/src"),
+     ["at .../src/person.cpp:9", "9       p->no = 10;"]),
+    # ... or in another copy of the project.
+    ("at /work/p/src/main.cpp:15", ("/work/p", "/tmp/copy"), ["at .../src/main.cpp:15"]),
+    ("at /tmp/copy/src/main.cpp:15", ("/work/p", "/tmp/copy"), ["at .../src/main.cpp:15"]),
+])
+def test_transcript_names_the_project_folder(output, roots, expected):
+    assert lesson.transcript_of(output, "gdb", *roots) == expected
