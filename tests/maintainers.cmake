@@ -302,6 +302,29 @@ if(person_gcc_style_compiler)
                          APPEND PROPERTY ENVIRONMENT "WINEPATH=${person_wine_path}")
         endif()
     endforeach()
+    # Exercise 3's one-line compile builds the student's file: as it stands, the starter, which
+    # must compile without a word; with the answer written in, and then it prints boy's line.
+    set(test lesson.one_line_compile_of_print_person)
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/one_line_print_person)
+    set(check_compile ${CMAKE_COMMAND} "-DCOMPILER=${compiler}" -DPROGRAM=print_person
+                      -DROOT=${PROJECT_SOURCE_DIR})
+    set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_readme_compile.cmake)
+    person_test(NAME ${test}_builds_the_starter
+                COMMAND ${check_compile} -DWORK=${work}_starter ${script})
+    person_test(NAME ${test}_builds_the_answer
+                COMMAND ${check_compile} -DWORK=${work} -DSTARTER=${exercises}/print_person.cpp
+                        -DANSWER=${exercises}/answers/print_person.cpp ${script})
+    set_tests_properties(${test}_builds_the_answer PROPERTIES FIXTURES_SETUP ${test})
+    person_run_demo_command(run ${work}/print_person${CMAKE_EXECUTABLE_SUFFIX} print_person
+                            ${PROJECT_SOURCE_DIR}/${exercises}/print_person_output.txt
+                            ${work}/run)
+    person_test(NAME ${test}_prints_its_expected_output RUNS_PROGRAMS
+                COMMAND ${run} -DMODE=no_input -P ${run_demo})
+    set_tests_properties(${test}_prints_its_expected_output PROPERTIES FIXTURES_REQUIRED ${test})
+    if(person_wine_path)
+        set_property(TEST ${test}_prints_its_expected_output
+                     APPEND PROPERTY ENVIRONMENT "WINEPATH=${person_wine_path}")
+    endif()
 
     foreach(exercise IN LISTS exercise_sources)
         set(check_diagnostic ${CMAKE_COMMAND} "-DCOMPILER=${compiler}" -DFAMILY=${family}
@@ -349,7 +372,7 @@ add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --c
 set_tests_properties(${test} PROPERTIES RESOURCE_LOCK build_tree WILL_FAIL TRUE
                      PASS_REGULAR_EXPRESSION "print_person\\.cpp[^\n]*error")
 
-# The answer to the exercise that asks for print_person (exercise 3), in answers/.
+# The answer to the exercise that asks for print_person (exercise 3), in answers/, run on boy.
 set(print_person_output ${PROJECT_SOURCE_DIR}/${exercises}/print_person_output.txt)
 person_run_demo_command(run $<TARGET_FILE:print_person> print_person ${print_person_output}
                         ${CMAKE_CURRENT_BINARY_DIR}/print_person)
@@ -357,16 +380,38 @@ person_test(NAME lesson.exercise_print_person_prints_the_record RUNS_PROGRAMS
             COMMAND ${run} -DMODE=no_input -P ${run_demo})
 
 # Exercise 3's self-check, which the student runs as cmake --build build --target
-# check_exercise_3: it passes the answer, and it fails the starter as it stands, which prints
-# nothing; each with its exact verdict and exit status, and once more as the student runs it. The
-# starter is left out of the normal build, so a fixture builds it, warnings and all.
+# check_exercise_3: its driver runs print_person on records of its own. It passes the answer; it
+# fails the starter as it stands, which prints nothing, and a planted answer that prints boy's
+# line whatever it is given; each with its exact verdict and exit status, and the starter once
+# more as the student runs it. The starter is left out of the normal build, so a fixture builds
+# it, warnings and all.
+foreach(answer "exercise_3_answer ${PROJECT_SOURCE_DIR}/${exercises}/answers/print_person.cpp"
+               "exercise_3_hard_coded lesson/print_person_hard_coded.cpp")
+    separate_arguments(answer)
+    list(GET answer 0 target)
+    list(GET answer 1 source)
+    add_executable(${target} ${PROJECT_SOURCE_DIR}/${exercises}/check_print_person.cpp
+                             ${source})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/${exercises})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                               ${CMAKE_CURRENT_BINARY_DIR}/exercise_3)
+    target_link_libraries(${target} PRIVATE person)
+    person_enable_warnings(${target})
+    person_link_runtime_statically(${target})
+endforeach()
+set(exercise_3_expected ${PROJECT_SOURCE_DIR}/${exercises}/check_print_person_output.txt)
 set(check_exercise ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/${exercises}/check_exercise.cmake
-                   -DEXERCISE=3 -DEXPECTED=${print_person_output}
-                   "-DPASSED=your print_person prints the record line"
+                   -DEXERCISE=3 -DEXPECTED=${exercise_3_expected}
+                   "-DPASSED=your print_person prints the record line of each record"
                    -DCROSSCOMPILING=${CMAKE_CROSSCOMPILING} "-DEMULATOR=${person_emulator}")
 set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_exercise_check.cmake)
 person_test(NAME lesson.exercise_3_self_check_passes_on_the_answer RUNS_PROGRAMS
-            COMMAND ${check_exercise} -DPROGRAM=$<TARGET_FILE:print_person> -DVERDICT=pass
+            COMMAND ${check_exercise} -DPROGRAM=$<TARGET_FILE:exercise_3_answer> -DVERDICT=pass
+                    ${script})
+person_test(NAME lesson.exercise_3_self_check_fails_on_a_hard_coded_answer RUNS_PROGRAMS
+            COMMAND ${check_exercise} -DPROGRAM=$<TARGET_FILE:exercise_3_hard_coded>
+                    -DVERDICT=fail
+                    -DGOT=${CMAKE_CURRENT_SOURCE_DIR}/lesson/print_person_hard_coded_output.txt
                     ${script})
 person_test(NAME lesson.exercise_3_starter_builds
             COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --config $<CONFIG>
@@ -379,9 +424,12 @@ person_test(NAME lesson.exercise_3_check_target_fails_on_the_starter RUNS_PROGRA
                     -DTARGET=check_exercise_3 -DVERDICT=fail ${script})
 set_tests_properties(lesson.exercise_3_starter_builds PROPERTIES FIXTURES_SETUP exercise_3
                      RESOURCE_LOCK build_tree)
-# The starter as it stands is a wrong answer, planted: the two checks that fail it are its faults.
+# The starter as it stands and the hard-coded answer are wrong answers, planted: the checks that
+# fail them are their faults.
 set_tests_properties(lesson.exercise_3_self_check_fails_on_the_starter
-                     lesson.exercise_3_check_target_fails_on_the_starter PROPERTIES LABELS planted)
+                     lesson.exercise_3_check_target_fails_on_the_starter
+                     lesson.exercise_3_self_check_fails_on_a_hard_coded_answer
+                     PROPERTIES LABELS planted)
 set_tests_properties(lesson.exercise_3_self_check_fails_on_the_starter
                      lesson.exercise_3_check_target_fails_on_the_starter
                      PROPERTIES FIXTURES_REQUIRED exercise_3 RESOURCE_LOCK build_tree)

@@ -2,13 +2,14 @@
 # its exit status, its exact message and that it prints nothing else.
 #   cmake -DCHECK=<check_exercise.cmake> -DEXERCISE=<number> -DPROGRAM=<program>
 #         -DEXPECTED=<expected output> -DPASSED=<what a pass means> -DVERDICT=pass|fail
-#         [-DCROSSCOMPILING=ON] [-DEMULATOR=<runner, a list>] -P check_exercise_check.cmake
+#         [-DGOT=<what the program prints>] [-DCROSSCOMPILING=ON] [-DEMULATOR=<runner, a list>]
+#         -P check_exercise_check.cmake
 #   cmake -DBUILD=<build tree> -DCONFIG=<configuration> -DTARGET=<check target>
 #         -DEXERCISE=... -DEXPECTED=... -DPASSED=... -DVERDICT=... -P check_exercise_check.cmake
 # The second form runs the check as the student does, as a target of the build, whose own
 # lines stand around the verdict.
-# VERDICT=fail is for a program that prints nothing, as the starter does: "exercise N: expected
-# "<expected output>", got """, exit status 1.
+# VERDICT=fail is for a wrong answer: "exercise N: expected "<expected output>", got "<GOT's
+# text>"", exit status 1. Without GOT the program prints nothing, as the starter does.
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -20,11 +21,16 @@ endforeach()
 
 file(READ ${EXPECTED} expected)
 string(REPLACE "\n" "\\n" expected "${expected}")
+set(got "")
+if(DEFINED GOT)
+    file(READ ${GOT} got)
+    string(REPLACE "\n" "\\n" got "${got}")
+endif()
 if(VERDICT STREQUAL "pass")
     set(message "exercise ${EXERCISE}: ${PASSED}")
     set(expected_status 0)
 elseif(VERDICT STREQUAL "fail")
-    set(message "exercise ${EXERCISE}: expected \"${expected}\", got \"\"")
+    set(message "exercise ${EXERCISE}: expected \"${expected}\", got \"${got}\"")
     set(expected_status 1)
 else()
     message(FATAL_ERROR "check_exercise_check.cmake: unknown VERDICT '${VERDICT}'")

@@ -3,7 +3,10 @@
 # copy of the sources. The compile must succeed without a word; the program's run is a test of
 # its own.
 #   cmake -DCOMPILER=<compiler command, a list> [-DDRIVER=g++|gcc] -DPROGRAM=<name after -o>
-#         -DROOT=<project root> -DWORK=<scratch folder> -P check_readme_compile.cmake
+#         -DROOT=<project root> -DWORK=<scratch folder>
+#         [-DSTARTER=<exercise's file> -DANSWER=<its answer>] -P check_readme_compile.cmake
+# With STARTER and ANSWER (paths from the root), the answer is written over the starter in the
+# scratch copy first, as the student has it who has done the exercise.
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -53,6 +56,9 @@ endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${ROOT}/src ${ROOT}/examples DESTINATION ${WORK})
+if(DEFINED STARTER)
+    file(COPY_FILE ${ROOT}/${ANSWER} ${WORK}/${STARTER})
+endif()
 separate_arguments(words UNIX_COMMAND "${compile}")
 list(POP_FRONT words)
 set(args)
