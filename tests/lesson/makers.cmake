@@ -1,14 +1,16 @@
 # The makers' unit tests, on tiny inputs against output written down by hand: lesson.makers
 # (test_makers.py: tools/lesson.py's makers of excerpts, tables, lines and code, and
 # tools/draw_trace.py's pictures) and lesson.fact_makers (test_fact_makers.py: the makers of the
-# record's facts, on small fixed records); and lesson.reading (test_reading.py: how lesson.py
-# reads the documents with markdown-it-py). The documents' check makes each block with the same
-# code that wrote it, so only these can see a maker's slip. They need pytest; without it, they
-# say SKIPPED. Included from tests/maintainers.cmake.
+# record's facts, on small fixed records); lesson.reading (test_reading.py: how lesson.py reads
+# the documents with markdown-it-py); and lesson.values (test_values.py: tools/lesson_values.py,
+# which rewrites the record's values in the sources). The documents' check makes each block with
+# the same code that wrote it, so only these can see a maker's slip. They need pytest; without
+# it, they say SKIPPED. Included from tests/maintainers.cmake.
 if(NOT person_documents_checked_here)
-    person_not_applicable("lesson.makers, lesson.fact_makers, lesson.reading, "
-                          "lesson.planted.maker_*, lesson.planted.fact_maker_*, "
-                          "lesson.planted.reading_*"
+    string(JOIN ", " not_here lesson.makers lesson.fact_makers lesson.reading lesson.values
+           lesson.planted.maker_* lesson.planted.fact_maker_* lesson.planted.reading_*
+           lesson.planted.values_*)
+    person_not_applicable("${not_here}"
                           "the documents' makers and reader are checked in native Linux trees")
     return()
 endif()
@@ -24,7 +26,7 @@ endif()
 # __pycache__ out.
 set(pytest ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider)
 foreach(entry "makers test_makers.py maker_" "fact_makers test_fact_makers.py fact_maker_"
-              "reading test_reading.py reading_")
+              "reading test_reading.py reading_" "values test_values.py values_")
     separate_arguments(entry)
     list(GET entry 0 name)
     list(GET entry 1 file)

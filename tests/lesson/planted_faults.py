@@ -303,6 +303,13 @@ FAULTS = [
     Fault("maker_compare_marks_the_same_lines", "command", "tools/lesson.py", replace(
         'mark = "" if a == b else " ← differs"', 'mark = " ← differs" if a == b else ""'),
         r"FAILED \S*test_makers\.py::test_compare"),
+    # Slips in tools/lesson_values.py, which its unit tests (test_values.py) must see.
+    Fault("values_name_without_its_terminator", "command", "tools/lesson_values.py", replace(
+        "if size > field - 1:", "if size > field:"),
+        r"FAILED \S*test_values\.py::test_refuses_before_writing"),
+    Fault("values_characters_counted_not_bytes", "command", "tools/lesson_values.py", replace(
+        'size = len(text.encode("utf-8"))', "size = len(text)"),
+        r"FAILED \S*test_values\.py::test_refuses_before_writing"),
     Fault("compile_command", "command", README, replace("src/*.cpp && ./person_demo",
           "src/*.cc && ./person_demo"), r"matches no file"),
     Fault("recipe_byte", "command", README, block("transcript gdb", line_holding(

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -21,20 +22,40 @@ call_result call_update_person(person* p)
     return {returned, testing::internal::GetCapturedStdout()};
 }
 
-const char* const expected_lines = "in function:\nno=10, name=tilvane\n";
+// The record as update_person must leave it, written with the statements of src/person.cpp
+// (tools/lesson_values.py rewrites their values in both).
+person as_updated(person p)
+{
+    p.no = 10;
+    std::strcpy(p.name, "tilvane");
+    return p;
+}
+
+// The name field's bytes, those behind its terminator included.
+std::string name_bytes(const person& p)
+{
+    return {p.name, sizeof p.name};
+}
+
+std::string expected_lines(const person& p)
+{
+    return "in function:\nno=" + std::to_string(p.no) + ", name=" + p.name + "\n";
+}
 
 TEST(UpdatePerson, RewritesBothFieldsOfTheCallersRecord)
 {
     person boy = {20, "John"};
+    const person expected = as_updated(boy);
     call_update_person(&boy);
-    EXPECT_EQ(boy.no, 10);
-    EXPECT_STREQ(boy.name, "tilvane");
+    EXPECT_EQ(boy.no, expected.no);
+    EXPECT_EQ(name_bytes(boy), name_bytes(expected));
 }
 
 TEST(UpdatePerson, PrintsTheRecordAsItNowStands)
 {
     person boy = {20, "John"};
-    EXPECT_EQ(call_update_person(&boy).printed, expected_lines);
+    const person expected = as_updated(boy);
+    EXPECT_EQ(call_update_person(&boy).printed, expected_lines(expected));
 }
 
 TEST(UpdatePerson, ReturnsTheAddressItWasGiven)
@@ -47,24 +68,27 @@ TEST(UpdatePerson, ReturnsTheAddressItWasGiven)
 TEST(UpdatePerson, DoesTheSameOnASecondCall)
 {
     person boy = {20, "John"};
+    const person expected = as_updated(boy);
     call_update_person(&boy);
     const call_result second = call_update_person(&boy);
-    EXPECT_EQ(second.printed, expected_lines);
+    EXPECT_EQ(second.printed, expected_lines(expected));
     EXPECT_EQ(second.returned, &boy);
-    EXPECT_EQ(boy.no, 10);
-    EXPECT_STREQ(boy.name, "tilvane");
+    EXPECT_EQ(boy.no, expected.no);
+    EXPECT_EQ(name_bytes(boy), name_bytes(expected));
 }
 
-// strcpy writes "tilvane" and its terminator, 8 bytes; the last two bytes of the field keep
-// what they held, so a longer old name shows through behind the new terminator.
+// strcpy writes the new name and its terminator, and stops: the bytes of the field behind them
+// keep what they held, so a longer old name shows through behind the new terminator. The
+// expected bytes are the new text, its terminator and the old bytes, each put in place here.
 TEST(UpdatePerson, KeepsTheOldBytesBehindTheNewTerminator)
 {
-    person longest = {1, "abcdefghi"};
+    const person longest_before = {1, "abcdefghi"};
+    person longest = longest_before;
     call_update_person(&longest);
-    const char expected_name[sizeof longest.name] = {'t', 'i', 'l',  'v', 'a',
-                                                     'n', 'e', '\0', 'i', '\0'};
-    EXPECT_EQ(std::string(longest.name, sizeof longest.name),
-              std::string(expected_name, sizeof expected_name));
+    std::string expected = std::string(as_updated(longest_before).name) + '\0';
+    expected.append(longest_before.name + expected.size(),
+                    sizeof longest_before.name - expected.size());
+    EXPECT_EQ(name_bytes(longest), expected);
 }
 
 } // namespace

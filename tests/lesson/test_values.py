@@ -1,0 +1,166 @@
+"""tools/lesson_values.py on a small tree of the lesson's files, against rewrites written by hand:
+the start, the update, both, the record lines and comments that follow them, the statements
+that hold other values left alone, and the values it must refuse with nothing written."""
+
+import importlib.util
+import os
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SPEC = importlib.util.spec_from_file_location(
+    "lesson_values", os.path.join(HERE, "..", "..", "tools", "lesson_values.py"))
+lesson_values = importlib.util.module_from_spec(SPEC)
+SPEC.loader.exec_module(lesson_values)
+
+HEADER = "struct person {\n    std::int32_t no;\n    char name[10]; // at most 9 characters\n};\n"
+TREE = {
+    "src/person.h": HEADER,
+    "examples/c/person.h": HEADER.replace("std::int32_t", "int32_t"),
+    "src/main.cpp": 'int main()\n{\n    person boy = {20, "John"};\n}\n',
+    "src/person.cpp": (
+        "person* update_person(person* p)\n{\n    p->no = 10;\n"
+        '    std::strcpy(p->name, "tilvane"); // 8 bytes with the terminator: fits the 10-byte'
+        " field\n    return p;\n}\n"),
+    "src/expected_output.txt": (
+        "before function\nno=20, name=John\nin function:\nno=10, name=tilvane\n"),
+    "examples/by_fields/main.cpp": (
+        "void update_fields(std::int32_t no, char* name)\n{\n    no = 10;\n"
+        '    std::strcpy(name, "tilvane"); // NOLINT\n}\n'
+        'int main()\n{\n    const person boy = {20, "John"};\n}\n'),
+    "examples/by_fields/expected_output.txt": "no=20, name=John\nno=20, name=tilvane\n",
+    "examples/c/main.c": 'int main(void)\n{\n    struct person boy = {20, "John"};\n}\n',
+    "examples/exercises/print_person.cpp": '    // such as "no=20, name=John" and a newline.\n',
+    "examples/exercises/print_person_writes.cpp": "    p->no = 1;\n",
+    "examples/exercises/CMakeLists.txt": "add_executable(no=20, name=John)\n",
+    "tests/unit/person_test.cpp": '    p.no = 10;\n    std::strcpy(p.name, "tilvane");\n',
+    "README.md": (
+        "Sets no to <!-- gen fact no_after -->10<!-- /gen -->.\n"
+        "| Clang | prints `no=10, name=tilvane` as output line 7 |\n"
+        "writes `p.no = 10;` instead of `p->no = 10;`\n"),
+}
+
+# Each case: the tool's arguments, and the files it must leave changed, as they must read.
+START = {
+    "src/main.cpp": 'int main()\n{\n    person boy = {42, "Eve"};\n}\n',
+    "src/expected_output.txt": (
+        "before function\nno=42, name=Eve\nin function:\nno=10, name=tilvane\n"),
+    "examples/by_fields/main.cpp": (
+        "void update_fields(std::int32_t no, char* name)\n{\n    no = 10;\n"
+        '    std::strcpy(name, "tilvane"); // NOLINT\n}\n'
+        'int main()\n{\n    const person boy = {42, "Eve"};\n}\n'),
+    "examples/by_fields/expected_output.txt": "no=42, name=Eve\nno=42, name=tilvane\n",
+    "examples/c/main.c": 'int main(void)\n{\n    struct person boy = {42, "Eve"};\n}\n',
+    "examples/exercises/print_person.cpp": '    // such as "no=42, name=Eve" and a newline.\n',
+}
+UPDATE = {
+    "src/person.cpp": (
+        "person* update_person(person* p)\n{\n    p->no = -2147483648;\n"
+        '    std::strcpy(p->name, "Alexandra"); // 10 bytes with the terminator: fits the 10-byte'
+        " field\n    return p;\n}\n"),
+    "src/expected_output.txt": (
+        "before function\nno=20, name=John\nin function:\nno=-2147483648, name=Alexandra\n"),
+    "examples/by_fields/main.cpp": (
+        "void update_fields(std::int32_t no, char* name)\n{\n    no = -2147483648;\n"
+        '    std::strcpy(name, "Alexandra"); // NOLINT\n}\n'
+        'int main()\n{\n    const person boy = {20, "John"};\n}\n'),
+    "examples/by_fields/expected_output.txt": "no=20, name=John\nno=20, name=Alexandra\n",
+    "tests/unit/person_test.cpp": (
+        '    p.no = -2147483648;\n    std::strcpy(p.name, "Alexandra");\n'),
+    "README.md": (
+        "Sets no to <!-- gen fact no_after -->10<!-- /gen -->.\n"
+        "| Clang | prints `no=-2147483648, name=Alexandra` as output line 7 |\n"
+        "writes `p.no = -2147483648;` instead of `p->no = -2147483648;`\n"),
+}
+BOTH = {**START, **UPDATE, **{
+    "src/expected_output.txt": (
+        "before function\nno=42, name=Eve\nin function:\nno=-2147483648, name=Alexandra\n"),
+    "examples/by_fields/main.cpp": (
+        "void update_fields(std::int32_t no, char* name)\n{\n    no = -2147483648;\n"
+        '    std::strcpy(name, "Alexandra"); // NOLINT\n}\n'
+        'int main()\n{\n    const person boy = {42, "Eve"};\n}\n'),
+    "examples/by_fields/expected_output.txt": "no=42, name=Eve\nno=42, name=Alexandra\n",
+}}
+CASES = [
+    ("start", ["42", "Eve"], None, START),
+    ("update", None, ["-2147483648", "Alexandra"], UPDATE),
+    ("both", ["42", "Eve"], ["-2147483648", "Alexandra"], BOTH),
+]
+
+BYTES = "is 10 bytes in UTF-8, but name in src/person.h (char name[10]) holds 9 bytes of text and "
+REFUSALS = [
+    (["20", "John"], ["10", "Maximilian"],
+     f"the update's name \"Maximilian\" {BYTES}its terminator"),
+    (["20", "Maximilian"], None, f"the starting name \"Maximilian\" {BYTES}its terminator"),
+    (None, ["10", "Jürgen"],
+     "the update's name \"Jürgen\" is not ASCII: it is 7 bytes in UTF-8 for 6 characters, and "
+     "the byte tables, memory pictures and pages show a name one character a byte; use ASCII "
+     "letters"),
+    (None, ["2147483648", "Bob"],
+     "the update's number 2147483648 does not fit no, a std::int32_t: it must be from "
+     "-2147483648 to 2147483647"),
+    (["-2147483649", "Bob"], None,
+     "the starting number -2147483649 does not fit no, a std::int32_t: it must be from "
+     "-2147483648 to 2147483647"),
+    (None, ["0x10", "Bob"], "the update's number '0x10' is not a whole number in decimal digits"),
+    (None, ["20", "Bob"],
+     "the new start and update both hold no 20: the update must change both fields, or the "
+     "lesson cannot show which of them a record line prints"),
+    (None, ["99", 'Bo"b'], "the update's name 'Bo\"b' holds a character that"),
+    (None, ["99", ""], "the update's name is empty"),
+]
+
+
+def make_tree(root, files):
+    for path, text in files.items():
+        os.makedirs(os.path.dirname(os.path.join(root, path)) or root, exist_ok=True)
+        with open(os.path.join(root, path), "w", encoding="utf-8", newline="") as handle:
+            handle.write(text)
+
+
+def read_tree(root):
+    found = {}
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8", newline="") as handle:
+                found[os.path.relpath(path, root).replace(os.sep, "/")] = handle.read()
+    return found
+
+
+@pytest.mark.parametrize("start, update, changed", [case[1:] for case in CASES],
+                         ids=[case[0] for case in CASES])
+def test_rewrites(tmp_path, start, update, changed):
+    make_tree(tmp_path, TREE)
+    said = lesson_values.change(str(tmp_path), start, update)
+    assert sorted(said) == sorted(changed)
+    assert read_tree(tmp_path) == dict(TREE, **changed)
+
+
+def test_the_c_header_counts_too(tmp_path):
+    make_tree(tmp_path, dict(TREE, **{"examples/c/person.h": HEADER.replace("[10]", "[8]")}))
+    with pytest.raises(lesson_values.Refused) as refusal:
+        lesson_values.change(str(tmp_path), None, ["10", "Ludovico"])
+    assert str(refusal.value) == (
+        "the update's name \"Ludovico\" is 8 bytes in UTF-8, but name in examples/c/person.h "
+        "(char name[8]) holds 7 bytes of text and its terminator")
+    assert read_tree(tmp_path) == dict(TREE, **{"examples/c/person.h": HEADER.replace("[10]", "[8]")})
+
+
+@pytest.mark.parametrize("start, update, message", REFUSALS)
+def test_refuses_before_writing(tmp_path, start, update, message):
+    make_tree(tmp_path, TREE)
+    with pytest.raises(lesson_values.Refused) as refusal:
+        lesson_values.change(str(tmp_path), start, update)
+    assert str(refusal.value).startswith(message)
+    assert read_tree(tmp_path) == TREE
+
+
+def test_refuses_a_tree_that_disagrees(tmp_path):
+    make_tree(tmp_path, dict(TREE, **{"examples/c/main.c": 'struct person boy = {21, "Jon"};\n'}))
+    with pytest.raises(lesson_values.Refused) as refusal:
+        lesson_values.change(str(tmp_path), ["42", "Eve"], None)
+    assert str(refusal.value) == (
+        "the tree disagrees on the old values; make these agree first:\n"
+        "  examples/c/main.c starts from {21, \"Jon\"}, src/main.cpp from {20, \"John\"}")
+    assert read_tree(tmp_path)["src/main.cpp"] == TREE["src/main.cpp"]

@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Rewrites the lesson's values: the record's starting values and what update_person writes.
+
+    tools/lesson_values.py [--start NO NAME] [--update NO NAME] [--root FOLDER]
+
+The values stand as plain literals in every program, exercise, expected output and in the unit
+test; this finds them by their statements, not by a list of files:
+
+- `person boy = {NO, "NAME"}` (also `struct person boy`, `const person boy`): the start;
+- `p->no = NO;`, `p.no = NO;` or `no = NO;` with the update's number, and `strcpy(..., "NAME")`:
+  the update, with the comment "N bytes with the terminator: fits the M-byte field" beside it;
+- record lines `no=NO, name=NAME`: whole lines of the expected outputs (*.txt), and within
+  quotes or code spans in the sources and README.md (the behaviour table, which no update
+  makes); each field is mapped from the old start or update to the new one.
+
+It reads the old values from src/main.cpp and src/person.cpp, and refuses, before anything is
+written: a name longer than the field that src/person.h and examples/c/person.h declare (`char
+name[N]` holds N - 1 bytes of text and the terminator), a name outside ASCII, a number outside
+int32, a start equal to the update in a field, and a tree whose files disagree on the old values.
+Then run the documents' update and the tests (HACKING.md, "Other starting values or another
+update").
+"""
+
+import argparse
+import os
+import re
+import sys
+
+INT32 = (-2**31, 2**31 - 1)
+SOURCES = ("src", "examples", os.path.join("tests", "unit"))
+SOURCE_ENDINGS = (".cpp", ".c", ".h", ".txt")
+DOCUMENTS = ("README.md",)
+HEADERS = ("src/person.h", "examples/c/person.h")
+
+START = re.compile(r'(\bperson boy = \{)(-?\d+), "([^"\\\n]*)"(\})')
+UPDATE_NO = re.compile(r"((?:->|\.|(?<![\w.>]))no = )(-?\d+);")
+UPDATE_NAME = re.compile(r'(\bstrcpy\([^,()\n]+, ")([^"\\\n]*)("\))')
+BYTES_COMMENT = re.compile(r"\d+ bytes with the terminator: fits the \d+-byte field")
+LINE_WHOLE = re.compile(r"^no=(-?\d+), name=(.*)$", re.M)
+LINE_QUOTED = re.compile(r"no=(-?\d+), name=([^\"`\n]*)(?=[\"`])")
+FIELD = re.compile(r"\bchar name\[(\d+)\];")
+
+
+class Refused(Exception):
+    pass
+
+
+def read(root, path):
+    with open(os.path.join(root, path), encoding="utf-8", newline="") as handle:
+        return handle.read()
+
+
+def field_sizes(root):
+    """The size of name in each header that declares the record, read from `char name[N];`."""
+    sizes = {}
+    for header in HEADERS:
+        found = FIELD.findall(read(root, header))
+        if len(found) != 1:
+            raise Refused(f"{header} has {len(found)} declarations `char name[N];`, not one")
+        sizes[header] = int(found[0])
+    return sizes
+
+
+def number(text, what):
+    if not re.fullmatch(r"-?\d+", text):
+        raise Refused(f"the {what} number {text!r} is not a whole number in decimal digits")
+    value = int(text)
+    if not INT32[0] <= value <= INT32[1]:
+        raise Refused(f"the {what} number {value} does not fit no, a std::int32_t: it must be "
+                      f"from {INT32[0]} to {INT32[1]}")
+    return str(value)
+
+
+def name(text, what, sizes):
+    size = len(text.encode("utf-8"))
+    for header, field in sizes.items():
+        if size > field - 1:
+            raise Refused(f"the {what} name \"{text}\" is {size} bytes in UTF-8, but name in "
+                          f"{header} (char name[{field}]) holds {field - 1} bytes of text and "
+                          f"its terminator")
+    if not text:
+        raise Refused(f"the {what} name is empty: the lesson shows the bytes of a name")
+    if not text.isascii():
+        raise Refused(f"the {what} name \"{text}\" is not ASCII: it is {size} bytes in UTF-8 "
+                      f"for {len(text)} characters, and the byte tables, memory pictures and "
+                      f"pages show a name one character a byte; use ASCII letters")
+    if not text.isprintable() or re.search(r'["\\`|<>&]', text) or "??" in text:
+        raise Refused(f"the {what} name {text!r} holds a character that a C string, a record "
+                      f"line in a table or a page would have to escape (a control character, "
+                      f"\" \\ ` | < > & or ??, a trigraph in C11)")
+    if text != text.strip():
+        raise Refused(f"the {what} name {text!r} starts or ends with a space, which the "
+                      f"record line would not show")
+    return text
+
+
+def old_values(root):
+    start = START.findall(read(root, "src/main.cpp"))
+    update_no = UPDATE_NO.findall(read(root, "src/person.cpp"))
+    update_name = UPDATE_NAME.findall(read(root, "src/person.cpp"))
+    if len(start) != 1 or len(update_no) != 1 or len(update_name) != 1:
+        raise Refused("src/main.cpp must hold one `person boy = {NO, \"NAME\"}` and "
+                      "src/person.cpp one `p->no = NO;` and one `strcpy(p->name, \"NAME\")`")
+    return (start[0][1], start[0][2]), (update_no[0][1], update_name[0][1])
+
+
+def distinct(start, update, which):
+    for field, a, b in (("no", start[0], update[0]), ("name", start[1], update[1])):
+        if a == b:
+            raise Refused(f"{which} start and update both hold {field} {a}: the update must "
+                          f"change both fields, or the lesson cannot show which of them a "
+                          f"record line prints")
+
+
+def rewrite(text, path, old, new, sizes, disagree):
+    """The text with the old values made the new ones; where a statement holds other values
+    than the old ones, says so in disagree."""
+    (old_start, old_update), (new_start, new_update) = old, new
+
+    def start(match):
+        if (match.group(2), match.group(3)) != old_start:
+            disagree.append(f"{path} starts from {{{match.group(2)}, \"{match.group(3)}\"}}, "
+                            f"src/main.cpp from {{{old_start[0]}, \"{old_start[1]}\"}}")
+            return match.group(0)
+        return f'{match.group(1)}{new_start[0]}, "{new_start[1]}"{match.group(4)}'
+
+    def update_no(match):
+        if match.group(2) != old_update[0]:
+            return match.group(0)  # another statement, such as an exercise's p->no = 1;
+        return f"{match.group(1)}{new_update[0]};"
+
+    def update_name(match):
+        if match.group(2) != old_update[1]:
+            disagree.append(f"{path} writes \"{match.group(2)}\", src/person.cpp "
+                            f"\"{old_update[1]}\"")
+            return match.group(0)
+        return f"{match.group(1)}{new_update[1]}{match.group(3)}"
+
+    def record_line(match):
+        no, text = match.group(1), match.group(2)
+        nos = {old_start[0]: new_start[0], old_update[0]: new_update[0]}
+        names = {old_start[1]: new_start[1], old_update[1]: new_update[1]}
+        if no not in nos or text not in names:
+            return match.group(0)
+        return f"no={nos[no]}, name={names[text]}"
+
+    field = sizes["examples/c/person.h" if path.startswith("examples/c/") else "src/person.h"]
+    written = len(new_update[1].encode("utf-8")) + 1
+    text = START.sub(start, text)
+    text = UPDATE_NO.sub(update_no, text)
+    text = UPDATE_NAME.sub(update_name, text)
+    text = BYTES_COMMENT.sub(f"{written} bytes with the terminator: fits the {field}-byte field",
+                             text)
+    pattern = LINE_WHOLE if path.endswith(".txt") else LINE_QUOTED
+    return pattern.sub(record_line, text)
+
+
+def files(root):
+    for top in SOURCES:
+        for folder, _, names in sorted(os.walk(os.path.join(root, top))):
+            for entry in sorted(names):
+                if entry.endswith(SOURCE_ENDINGS) and entry != "CMakeLists.txt":
+                    yield os.path.relpath(os.path.join(folder, entry), root).replace(os.sep, "/")
+    yield from DOCUMENTS
+
+
+def change(root, start=None, update=None):
+    """Rewrites the tree at root; returns the files it changed. Writes nothing if it refuses."""
+    sizes = field_sizes(root)
+    old = old_values(root)
+    distinct(*old, "src/main.cpp's and src/person.cpp's")
+    new_start = (number(start[0], "starting"), name(start[1], "starting", sizes)) if start \
+        else old[0]
+    new_update = (number(update[0], "update's"), name(update[1], "update's", sizes)) if update \
+        else old[1]
+    distinct(new_start, new_update, "the new")
+    new = (new_start, new_update)
+    disagree = []
+    changed = {}
+    for path in files(root):
+        text = read(root, path)
+        result = rewrite(text, path, old, new, sizes, disagree)
+        if result != text:
+            changed[path] = result
+    if disagree:
+        raise Refused("the tree disagrees on the old values; make these agree first:\n  "
+                      + "\n  ".join(disagree))
+    for path, text in changed.items():
+        with open(os.path.join(root, path), "w", encoding="utf-8", newline="") as handle:
+            handle.write(text)
+    return list(changed)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n", maxsplit=1)[0])
+    parser.add_argument("--start", nargs=2, metavar=("NO", "NAME"),
+                        help="the record's starting values, person boy = {NO, \"NAME\"}")
+    parser.add_argument("--update", nargs=2, metavar=("NO", "NAME"),
+                        help="what update_person writes into the record")
+    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(
+        os.path.abspath(__file__))), help="the project's folder (default: this tool's)")
+    args = parser.parse_args()
+    if not args.start and not args.update:
+        parser.error("give --start NO NAME, --update NO NAME or both")
+    try:
+        changed = change(args.root, args.start, args.update)
+    except Refused as refusal:
+        print(f"lesson_values.py: refused, nothing written: {refusal}", file=sys.stderr)
+        return 1
+    for path in changed:
+        print(f"rewrote {path}")
+    print("now: cmake --preset dev && cmake --build --preset dev && "
+          "cmake --build --preset dev --target update_docs && ctest --preset dev")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
