@@ -487,6 +487,7 @@ run that drew this page: your own debugger may show other numbers.
 <input type="range" id="slider" min="1" max="{total}" value="1" step="1">
 <span class="keys">Keys: left and right arrows, Home, End</span>
 </nav>
+<p id="sheet-head"></p>
 <div id="panes">
 <section id="source-pane" aria-labelledby="source-name">
 <h2 id="source-name"></h2>

@@ -33,6 +33,11 @@ function showControls(step) {
   const active = document.activeElement;
   const last = steps.length - 1;
   byId("position").textContent = `Step ${current + 1} of ${steps.length}`;
+  // Paper has no controls: each sheet says which step it is, and the line that ran.
+  const ran = step.ran ? `${lineName(step.ran.file, step.ran.line, step.file)} ran` :
+    "nothing has run yet";
+  byId("sheet-head").textContent =
+    `Step ${current + 1} of ${steps.length}, ${step.file}: ${ran}, line ${step.line} runs next`;
   byId("first").disabled = current === 0;
   byId("back").disabled = current === 0;
   byId("next").disabled = current === last;

@@ -139,6 +139,15 @@ const variables = [...document.querySelectorAll('.variable')].map(row => {
           decoded: decoded ? decoded.textContent : null,
           fields: [...row.querySelectorAll('.field-value.changed')].map(f => f.dataset.field)};
 });
+// Every change mark and its computed underline (WebKit drops a shorthand it cannot read).
+const marks = [...document.querySelectorAll(
+    '.byte.changed .hex, .field-value.changed, .variable.changed .value, #output .printed, ' +
+    '.changed-sample')].map(e => {
+  const cell = e.closest('.byte, .variable');
+  const what = e.closest('.byte') ? `byte ${cell.dataset.offset} of ${cell.dataset.variable}`
+    : cell ? `the value of ${cell.dataset.name}` : e.id || e.className;
+  return {what, line: getComputedStyle(e).textDecorationLine};
+});
 const source = document.getElementById('source');
 const current = document.querySelector('#source .current');
 const marked = [...document.querySelectorAll('#source .line')]
@@ -155,6 +164,7 @@ const story = [...document.querySelectorAll('#story p')].map(p => p.textContent)
 return {position: document.getElementById('position').textContent,
         file: document.getElementById('source-name').textContent,
         line: current ? +current.dataset.line : 0, frames, pointers, arrows, cells, variables,
+        marks,
         marked, story, note: note.hidden ? null : note.textContent,
         currentBox: box(current), paneVisible: visible,
         sourceCut: source.scrollWidth > source.clientWidth + 1,
@@ -596,6 +606,10 @@ def check_step(state, number, trace, where, came_from, size):
            f"{label}: the slider stands at {state['slider']}, expected {number + 1} and "
            f"\"{valuetext}\"")
     expect(not state["sideways"], f"{label}: the page scrolls sideways")
+    for mark in state["marks"]:
+        expect(mark["line"] == "underline",
+               f"{label}: the change mark on {mark['what']} is not underlined (its computed "
+               f"text-decoration-line is {quoted(mark['line'])})")
     check_cells(label, step, state["cells"])
     check_changes(label, trace, number, state)
     check_values(label, step, state)
@@ -802,9 +816,10 @@ def pages_in(pdf):
     return len(re.findall(rb"/Type\s*/Page(?![a-zA-Z])", pdf))
 
 
-def check_print(driver, where, total):
+def check_print(driver, where, trace):
     """Printed, each step is one sheet (A4 and US Letter) with every source line and no
-    controls."""
+    controls, headed by its step and the line that ran."""
+    total = len(trace["steps"])
     body = driver.find_element(By.TAG_NAME, "body")
     body.send_keys(Keys.HOME)
     for number in range(total):
@@ -815,13 +830,28 @@ def check_print(driver, where, total):
         try:
             looks = driver.execute_script("""
                 const source = document.getElementById('source');
+                const head = document.getElementById('sheet-head');
                 const controls = [...document.querySelectorAll('nav, button, input')]
                   .filter(c => c.getClientRects().length).map(c => c.id || c.tagName);
-                return {controls, clipped: source.scrollHeight > source.clientHeight + 1 ||
+                return {controls,
+                        head: head && head.getClientRects().length ? head.textContent : null,
+                        clipped: source.scrollHeight > source.clientHeight + 1 ||
                                            source.scrollWidth > source.clientWidth + 1};""")
         finally:
             driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
         expect(not looks["controls"], f"{label}: prints its controls {looks['controls']}")
+        step = trace["steps"][number]
+        if number:
+            before = trace["steps"][number - 1]
+            ran = (f"line {before['line']}" if before["file"] == step["file"]
+                   else f"line {before['line']} of {before['file']}") + " ran"
+        else:
+            ran = "nothing has run yet"
+        head = (f"Step {number + 1} of {total}, {step['file']}: {ran}, line {step['line']} "
+                "runs next")
+        expect(looks["head"] == head,
+               f"{label}: the sheet does not name its step and the line that ran: its head "
+               f"reads {quoted(looks['head'])}, expected \"{head}\"")
         expect(not looks["clipped"], f"{label}: the source pane clips some of its lines")
         for paper, (width, height) in (("A4", (8.27, 11.69)), ("Letter", (8.5, 11))):
             pdf = base64.b64decode(driver.execute_cdp_cmd(
@@ -865,7 +895,7 @@ def check_page_once(driver, page, trace, where):
     check_relayout(driver, trace, where)
     check_accessibility_tree(driver, where)
     check_forced_colours(driver, where)
-    check_print(driver, where, len(trace["steps"]))
+    check_print(driver, where, trace)
     text = pathlib.Path(page).read_text(encoding="utf-8")
     found = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)"', text)
     policy = found.group(1) if found else ""
@@ -1167,6 +1197,9 @@ PLANTS = {plant.name: plant for plant in [
           [('<section id="every-step"', '<section id="no-steps"')]),
     Plant("printed_with_controls", "person_demo", "once", "prints its controls",
           [("  nav, #frames svg, .keys { display: none !important; }\n", "")]),
+    Plant("sheet_unnamed", "person_demo", "once",
+          "the sheet does not name its step and the line that ran",
+          [("  #sheet-head { display: block; margin: 0 0 0.2rem; font-weight: 700; }\n", "")]),
     Plant("printed_on_two_pages", "by_value_demo", "once", "pages, not one",
           [("  body { max-width: none; padding: 0; font-size: 9pt; }",
             "  body { max-width: none; padding: 0; font-size: 14pt; }"),
@@ -1177,6 +1210,9 @@ PLANTS = {plant.name: plant for plant in [
           [("  .line.current { forced-color-adjust: none; background: Highlight; "
             "color: HighlightText; }\n", "")]),
     Plant("no_index", "person_demo", "once", "index.html is missing", drop_index=True),
+    Plant("underline_dropped", "person_demo", "1280x900", "is not underlined",
+          [("                     text-decoration-line: underline; text-decoration-thickness: 2px;",
+            "                     text-decoration-line: underline 2px;")]),
     Plant("lines_unlabelled", "person_demo", "1280x900", "the source marks the lines",
           [("marker.textContent = marker.textContent ? `${marker.textContent}, ${word}` : word;",
             "")]),
