@@ -1,7 +1,8 @@
 // Steps through a traced run: the source with the line that ran last and the line that runs
 // next marked in words, what that line did, the frames with their variables (each record's
 // bytes beside its fields' values, each pointer's address and an arrow to the first byte it
-// points at, what changed marked), and the output so far. #step=N opens step N.
+// points at, what changed marked), and the output so far. #step=N opens step N. Until it runs,
+// the page holds every step as text.
 "use strict";
 
 const trace = JSON.parse(document.getElementById("trace").textContent);
@@ -303,29 +304,40 @@ function stepInAddress() {
   return found ? Number(found[1]) - 1 : 0;
 }
 
-byId("stepper").hidden = false;
-byId("first").addEventListener("click", () => go(0));
-byId("back").addEventListener("click", () => go(current - 1));
-byId("next").addEventListener("click", () => go(current + 1));
-byId("last").addEventListener("click", () => go(steps.length - 1));
-byId("slider").addEventListener("input", (event) => go(Number(event.target.value) - 1));
-document.addEventListener("keydown", (event) => {
-  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || event.defaultPrevented) {
-    return;
-  }
-  // Whatever uses these keys itself keeps them: the slider, the source pane, a text field.
-  if (event.target instanceof Element &&
-      event.target.closest("input, textarea, select, [contenteditable], #source")) {
-    return;
-  }
-  const moves = {ArrowRight: current + 1, ArrowLeft: current - 1, Home: 0,
-    End: steps.length - 1};
-  if (!(event.key in moves)) {
-    return;
-  }
-  event.preventDefault();
-  go(moves[event.key]);
-});
-window.addEventListener("hashchange", () => go(stepInAddress()));
-new ResizeObserver(() => drawArrows(steps[current])).observe(byId("frames"));
-go(stepInAddress());
+function start() {
+  byId("every-step").hidden = true;
+  byId("stepper").hidden = false;
+  byId("first").addEventListener("click", () => go(0));
+  byId("back").addEventListener("click", () => go(current - 1));
+  byId("next").addEventListener("click", () => go(current + 1));
+  byId("last").addEventListener("click", () => go(steps.length - 1));
+  byId("slider").addEventListener("input", (event) => go(Number(event.target.value) - 1));
+  document.addEventListener("keydown", (event) => {
+    const modified = event.altKey || event.ctrlKey || event.metaKey || event.shiftKey;
+    if (modified || event.defaultPrevented) {
+      return;
+    }
+    // Whatever uses these keys itself keeps them: the slider, the source pane, a text field.
+    if (event.target instanceof Element &&
+        event.target.closest("input, textarea, select, [contenteditable], #source")) {
+      return;
+    }
+    const moves = {ArrowRight: current + 1, ArrowLeft: current - 1, Home: 0,
+      End: steps.length - 1};
+    if (!(event.key in moves)) {
+      return;
+    }
+    event.preventDefault();
+    go(moves[event.key]);
+  });
+  window.addEventListener("hashchange", () => go(stepInAddress()));
+  new ResizeObserver(() => drawArrows(steps[current])).observe(byId("frames"));
+  go(stepInAddress());
+}
+
+// Where the browser lacks what the steps need, the page is left as it is: every step as text.
+if (typeof Element.prototype.replaceChildren === "function" &&
+    typeof Element.prototype.closest === "function" && "ResizeObserver" in window &&
+    "requestAnimationFrame" in window && "replaceState" in history) {
+  start();
+}

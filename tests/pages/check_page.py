@@ -4,16 +4,18 @@ checking each step against a fresh trace of the same program, at 1280 x 900, 128
 (each marked in words, the next one inside the source pane's visible box), the frames drawn,
 each pointer's address, words and arrow (which must start inside its value's box and end
 inside the first byte it points at), every byte, character and field-label cell of every
-record, each record's decoded fields, what changed since the step before (marked and said),
-the announcement, and the output so far. In a 1280 x 800 window the source pane, the frames
-and the output must all be in view at every step; on a phone the controls must be in view
+record, each record's decoded fields, what changed since the step before (marked and said,
+each mark underlined in its computed style), the announcement, and the output so far. In a
+1280 x 800 window the source pane, the frames and the output must all be in view at every step; on a phone the controls must be in view
 while the frames are. Then it steps back, uses the buttons, the slider and the Home and End
 keys, checks that the focus stays on a usable control at either end, that modified arrows and
 arrows inside the source pane do not step, that #step=N opens step N without adding to the
 history, and that the page scrolls no sideways, asked for nothing over the network and logged
 no error. Once per page, it reads the accessibility tree (the buttons' names, the arrows kept
 out, the marked line in), the page in forced colours, the page printed (one sheet, every line,
-no controls), the page without scripts (every step as text), the index beside it, its
+no controls, each sheet headed by its step and the line that ran), the page without its script
+(scripts off, the script refused by the policy, a browser without replaceChildren: every step
+as text with its addresses and bytes, #step=N landing on step N's), the index beside it, its
 Content-Security-Policy, and a copy drawn from a trace whose source holds "<!--<script>".
 
 Everything the page must show is worked out here from the trace's own bytes, fields and source
@@ -904,36 +906,100 @@ def check_page_once(driver, page, trace, where):
                f"{where}: the page's Content-Security-Policy \"{policy}\" lacks {rule}")
 
 
+def memory_said(step):
+    """A step's frames as the text without the script must give them: each variable's address,
+    and a record's bytes or a pointer's address beside what it holds."""
+    lines = []
+    for frame in step["frames"]:
+        lines.append(f"{frame['function']}'s frame, at {frame['file']} line {frame['line']}")
+        for variable in frame["variables"]:
+            title = (f"  {variable['name']}: {variable['type']}, {variable['size']} bytes at "
+                     f"0x{variable['address']:x}")
+            if "bytes" in variable:
+                cells = expected_cells(variable)
+                lines.append(f"{title}: {words_for(variable)}")
+                lines.append("    bytes: " + " ".join(cells[offset][1]
+                                                     for offset in range(variable["size"])))
+            elif "pointer" in variable and not variable["known"]:
+                lines.append(f"{title}: ?? (not set yet)")
+            elif "pointer" in variable and variable["pointer"] == 0:
+                lines.append(f"{title}: null")
+            elif "pointer" in variable:
+                lines.append(f"{title}: 0x{variable['pointer']:x} ({words_for(variable)})")
+            else:
+                lines.append(f"{title}: {words_for(variable)}")
+    return "\n".join(lines)
+
+
+# Where the script does not run: turned off; refused by the Content-Security-Policy (its hash no
+# longer the script's); or run in a browser without what it needs, where it must leave the page.
+WITHOUT_SCRIPT = [("without scripts", {"scripts": False}),
+                  ("with its script refused", {"refused": True}),
+                  ("where replaceChildren is missing",
+                   {"prelude": "delete Element.prototype.replaceChildren;"})]
+
+
 def check_without_scripts(page, trace):
-    """Without scripts: no controls, and every step as text, in order."""
-    where = f"{pathlib.Path(page).name} without scripts"
+    for how, options in WITHOUT_SCRIPT:
+        check_text_only(page, trace, how, **options)
+
+
+def check_text_only(page, trace, how, scripts=True, refused=False, prelude=None):
+    """No controls, every step as text, in order, with its addresses and bytes; and #step=N
+    lands on step N's text."""
+    where = f"{pathlib.Path(page).name} {how}"
+    steps = trace["steps"]
+    number = min(9, len(steps))
+    folder = tempfile.mkdtemp()
     profile = tempfile.mkdtemp()
-    driver = start(1280, 900, profile, scripts=False)
     try:
-        driver.get(pathlib.Path(page).resolve().as_uri())
-        looks = driver.execute_script("""
-            const shown = (e) => !!e && e.getClientRects().length > 0;
-            return {controls: [...document.querySelectorAll('button, input, #frames, #source')]
-                      .filter(shown).map(c => c.id || c.tagName),
-                    steps: [...document.querySelectorAll('#every-step li')].filter(shown).map(li =>
-                      ({title: li.querySelector('h3')?.textContent,
-                        story: li.querySelector('.story')?.textContent,
-                        state: li.querySelector('.state')?.textContent,
-                        output: li.querySelector('.output')?.textContent}))};""")
+        opened = page
+        if refused:
+            opened = os.path.join(folder, pathlib.Path(page).name)
+            text = pathlib.Path(page).read_text(encoding="utf-8")
+            other = base64.b64encode(hashlib.sha256(b"another script").digest()).decode("ascii")
+            pathlib.Path(opened).write_text(
+                re.sub(r"script-src 'sha256-[^']*'", f"script-src 'sha256-{other}'", text,
+                       count=1), encoding="utf-8")
+        driver = start(1280, 900, profile, scripts=scripts)
+        try:
+            if prelude:
+                driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": prelude})
+            driver.get(f"{pathlib.Path(opened).resolve().as_uri()}#step={number}")
+            looks = driver.execute_script("""
+                const shown = (e) => !!e && e.getClientRects().length > 0;
+                const target = document.getElementById(arguments[0]);
+                return {controls: [...document.querySelectorAll('button, input, #frames, #source')]
+                          .filter(shown).map(c => c.id || c.tagName),
+                        landed: shown(target) ? target.getBoundingClientRect().top : null,
+                        scrollY: window.scrollY,
+                        steps: [...document.querySelectorAll('#every-step li')].filter(shown)
+                          .map(li => ({title: li.querySelector('h3')?.textContent,
+                                       story: li.querySelector('.story')?.textContent,
+                                       state: li.querySelector('.state')?.textContent,
+                                       memory: li.querySelector('.memory')?.textContent,
+                                       output: li.querySelector('.output')?.textContent}))};""",
+                f"step={number}")
+        finally:
+            driver.quit()
     finally:
-        driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
     expect(not looks["controls"], f"{where}: the controls and empty boxes show: "
                                   f"{looks['controls']}")
-    steps = trace["steps"]
     expect(len(looks["steps"]) == len(steps),
            f"{where}: the page shows {len(looks['steps'])} steps as text, not {len(steps)}")
+    if looks["steps"]:
+        expect(looks["landed"] is not None and abs(looks["landed"]) <= 2 and looks["scrollY"] > 0,
+               f"{where}: #step={number} does not land on step {number}'s text (its top at "
+               f"{looks['landed']} px, the page scrolled to {looks['scrollY']} px)")
     for number, (shown, step) in enumerate(zip(looks["steps"], steps)):
         label = f"{where}, step {number + 1}"
         said = told(trace, number)
         expected = {"title": f"Step {number + 1} of {len(steps)}: {step['file']} line "
                              f"{step['line']}",
                     "story": " ".join(said["story"]), "state": said["state"],
+                    "memory": memory_said(step),
                     "output": step["output"] or "Nothing printed yet."}
         for piece, text in expected.items():
             expect(shown[piece] == text,
@@ -1159,8 +1225,8 @@ PLANTS = {plant.name: plant for plant in [
           [("  if (active instanceof HTMLButtonElement && active.disabled) {",
             "  if (false) {")]),
     Plant("modifier_arrows", "person_demo", "1280x900", "Alt+ArrowRight stepped the run",
-          [("if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || "
-            "event.defaultPrevented) {", "if (event.defaultPrevented) {")]),
+          [("const modified = event.altKey || event.ctrlKey || event.metaKey || event.shiftKey;",
+            "const modified = false;")]),
     Plant("source_pane_arrows", "person_demo", "1280x900",
           "ArrowRight in the source pane stepped the run",
           [('"input, textarea, select, [contenteditable], #source"',
@@ -1195,6 +1261,17 @@ PLANTS = {plant.name: plant for plant in [
     Plant("no_steps_without_script", "person_demo", "noscript",
           "without scripts: the page shows 0 steps as text",
           [('<section id="every-step"', '<section id="no-steps"')]),
+    Plant("every_step_in_noscript", "person_demo", "noscript",
+          "with its script refused: the page shows 0 steps as text",
+          [('<section id="every-step" aria-labelledby', '<noscript><section id="every-step" '
+            'aria-labelledby'),
+           ("</ol>\n</section>\n</main>", "</ol>\n</section></noscript>\n</main>")]),
+    Plant("no_feature_check", "by_value_demo", "noscript",
+          "where replaceChildren is missing: the page shows 0 steps as text",
+          [('if (typeof Element.prototype.replaceChildren === "function" &&', "if (true ||")]),
+    Plant("step_text_without_id", "person_demo", "noscript",
+          "without scripts: #step=9 does not land on step 9's text",
+          [('<li id="step=9">', '<li id="step-9">')]),
     Plant("printed_with_controls", "person_demo", "once", "prints its controls",
           [("  nav, #frames svg, .keys { display: none !important; }\n", "")]),
     Plant("sheet_unnamed", "person_demo", "once",
