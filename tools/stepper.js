@@ -95,12 +95,32 @@ function showSource(step) {
     note.textContent = step.ran ? step.ran_text : "";
     note.hidden = !step.ran;
   }
-  const next = lineAt(step.line);
-  markLine(next, "next");
-  // Scroll the pane, and only the pane, to put the line a third of the way down its own box.
+  markLine(lineAt(step.line), "next");
+  scrollToNext();
+}
+
+// Scrolls the source pane, and only the pane, to put the line that runs next a third of the way
+// down its own box.
+function scrollToNext() {
+  const source = byId("source");
+  const next = source.querySelector(".line.current");
   const top = next.getBoundingClientRect().top - source.getBoundingClientRect().top -
     source.clientTop + source.scrollTop;
   source.scrollTop = Math.max(0, top - (source.clientHeight - next.offsetHeight) / 3);
+}
+
+// After a resize or a rotation the lines wrap anew and the boxes move: the line that runs next
+// is scrolled back into view and the arrows are redrawn, in the next frame, so that no layout
+// changes inside the observer's own call.
+let relayout = 0;
+function keepPlace() {
+  if (!relayout) {
+    relayout = requestAnimationFrame(() => {
+      relayout = 0;
+      scrollToNext();
+      drawArrows(steps[current]);
+    });
+  }
 }
 
 function showStory(step) {
@@ -331,7 +351,9 @@ function start() {
     go(moves[event.key]);
   });
   window.addEventListener("hashchange", () => go(stepInAddress()));
-  new ResizeObserver(() => drawArrows(steps[current])).observe(byId("frames"));
+  const watcher = new ResizeObserver(keepPlace);
+  ["frames", "source"].forEach((id) => watcher.observe(byId(id)));
+  window.addEventListener("resize", keepPlace);
   go(stepInAddress());
 }
 

@@ -89,7 +89,21 @@ def start(width, height, profile, scripts=True):
                             "mobile": width < 600})
     if not scripts:
         driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+    else:
+        # Errors that reach the window but not the console's log: a ResizeObserver loop.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": ERRORS_SEEN})
     return driver
+
+
+ERRORS_SEEN = """window.addEventListener('error', (event) => {
+  (window.errorsSeen = window.errorsSeen || []).push(event.message);
+});"""
+
+
+def errors_seen(driver, where):
+    for error in driver.execute_script("return window.errorsSeen || []"):
+        failures.append(f"{where}: the page met the error {quoted(error)}")
+    driver.execute_script("window.errorsSeen = []")
 
 
 STATE = """
@@ -870,20 +884,34 @@ def settled(driver):
 
 def check_relayout(driver, trace, where):
     """The arrows follow a change of layout made after the step was drawn: the window made
-    narrower at a step with an arrow, then wide again."""
-    with_arrow = [number for number, step in enumerate(trace["steps"])
+    narrower at a step with an arrow, then wide again; and the line that runs next stays in the
+    source pane's view when the window goes from wide to a phone's and back at the step whose
+    line is furthest down (the console's errors, a ResizeObserver loop among them, are read at
+    the end of the run)."""
+    steps = trace["steps"]
+    with_arrow = [number for number, step in enumerate(steps)
                   if any(v.get("points_at") for f in step["frames"] for v in f["variables"])]
-    if not with_arrow:
-        return
-    number = with_arrow[0]
-    driver.execute_script(f"location.hash = '#step={number + 1}'")
-    for width, height in ((1000, 800), (1280, 900)):
+    far_down = max(range(len(steps)), key=lambda number: steps[number]["line"])
+    changes = [(far_down, size) for size in ((375, 548), (1280, 900))]
+    if with_arrow:
+        changes = [(with_arrow[0], size) for size in ((1000, 800), (1280, 900))] + changes
+    for number, (width, height) in changes:
+        driver.execute_script(f"location.hash = '#step={number + 1}'")
+        settled(driver)
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                {"width": width, "height": height, "deviceScaleFactor": 1,
-                                "mobile": False})
+                                "mobile": width < 600})
         settled(driver)
         state = driver.execute_script(STATE)
         label = f"{where}, step {number + 1}, the window then made {width} x {height}"
+        errors_seen(driver, label)
+        line, pane = state["currentBox"], state["paneVisible"]
+        expect(line is not None and line["top"] >= pane["top"] - 1
+               and line["bottom"] <= pane["bottom"] + 1,
+               f"{label}: the line that runs next, line {steps[number]['line']}, lies outside the "
+               f"source pane's visible box (the line at {line and round(line['top'])} to "
+               f"{line and round(line['bottom'])} px, the pane shows {round(pane['top'])} to "
+               f"{round(pane['bottom'])} px)")
         for arrow in state["arrows"]:
             name = arrow["from"].split(":")[1]
             expect(arrow["starts"], f"{label}: the arrow of {name} starts outside its pointer's "
@@ -1105,6 +1133,7 @@ def run(page, trace, width, height, once):
         check(len(steps) - 2, len(steps) - 3)
         body.send_keys(Keys.HOME)
         check(0, len(steps) - 2)
+        errors_seen(driver, where)
         if (width, height) == SIZES[0]:  # the keys and the address, at one size
             check_keys(driver, where, len(steps))
             check_address(driver, url, where, len(steps))
@@ -1219,8 +1248,7 @@ PLANTS = {plant.name: plant for plant in [
           "starts outside its pointer's value box",
           [("  drawArrows(step);\n  announce(from);", "  announce(from);"),
            ("  showOutput(step);\n", "  drawArrows(step);\n  showOutput(step);\n"),
-           ("new ResizeObserver(() => drawArrows(steps[current])).observe(byId(\"frames\"));\n",
-            "")]),
+           ("      drawArrows(steps[current]);\n", "")]),
     Plant("focus_to_body", "person_demo", "1280x900", "after the last Next, the focus is on body",
           [("  if (active instanceof HTMLButtonElement && active.disabled) {",
             "  if (false) {")]),
@@ -1274,6 +1302,9 @@ PLANTS = {plant.name: plant for plant in [
           [('<li id="step=9">', '<li id="step-9">')]),
     Plant("printed_with_controls", "person_demo", "once", "prints its controls",
           [("  nav, #frames svg, .keys { display: none !important; }\n", "")]),
+    Plant("resize_loses_the_line", "person_demo", "once",
+          "the window then made 375 x 548: the line that runs next",
+          [("      scrollToNext();\n      drawArrows", "      drawArrows")]),
     Plant("sheet_unnamed", "person_demo", "once",
           "the sheet does not name its step and the line that ran",
           [("  #sheet-head { display: block; margin: 0 0 0.2rem; font-weight: 700; }\n", "")]),
