@@ -1,22 +1,24 @@
 """Opens a step-through page in headless Chromium and steps through it with the arrow keys,
-checking each step against a fresh trace of the same program, at 1280 x 900, 1280 x 800,
-1000 x 800 and a phone's 375 px: the step number, the line that runs next and the line that ran
-(each marked in words, the next one inside the source pane's visible box), the frames drawn,
-each pointer's address, words and arrow (which must start inside its value's box and end
-inside the first byte it points at), every byte, character and field-label cell of every
-record, each record's decoded fields, what changed since the step before (marked and said,
-each mark underlined in its computed style), the announcement, and the output so far. In a
-1280 x 800 window the source pane, the frames and the output must all be in view at every step; on a phone the controls must be in view
-while the frames are. Then it steps back, uses the buttons, the slider and the Home and End
-keys, checks that the focus stays on a usable control at either end, that modified arrows and
-arrows inside the source pane do not step, that #step=N opens step N without adding to the
-history, and that the page scrolls no sideways, asked for nothing over the network and logged
-no error. Once per page, it reads the accessibility tree (the buttons' names, the arrows kept
-out, the marked line in), the page in forced colours, the page printed (one sheet, every line,
-no controls, each sheet headed by its step and the line that ran), the page without its script
-(scripts off, the script refused by the policy, a browser without replaceChildren: every step
-as text with its addresses and bytes, #step=N landing on step N's), the index beside it, its
-Content-Security-Policy, and a copy drawn from a trace whose source holds "<!--<script>".
+checking each step against a fresh trace of the same program, at 1280 x 900, 1280 x 800, 1000 x
+800, a phone's 375 px and the ONE_VIEW sizes of phones and tablets: the step number, the line
+that runs next and the line that ran (each marked in words, the next one inside the source
+pane's visible box), the frames drawn, each pointer's address, words and arrow (which must start
+inside its value's box and end inside the first byte it points at), every byte, character and
+field-label cell of every record, each record's decoded fields, what changed since the step
+before (marked and said, each mark underlined in its computed style), the announcement, and the
+output so far. In a 1280 x 800 window the source pane, the frames and the output must all be in
+view at every step; on a phone the controls must be in view while the frames are; at the
+ONE_VIEW sizes the line that runs next, every frame and the Back and Next buttons are in the
+window together without a scroll. Then it steps back, uses the buttons, the slider and the Home
+and End keys, checks that the focus stays on a usable control at either end, that modified
+arrows and arrows inside the source pane do not step, that #step=N opens step N without adding
+to the history, and that the page scrolls no sideways, asked for nothing over the network and
+logged no error. Once per page, it reads the accessibility tree (the buttons' names, the arrows
+kept out, the marked line in), the page in forced colours, the page printed (one sheet, every
+line, no controls, each sheet headed by its step and the line that ran), the page without its
+script (scripts off, the script refused by the policy, a browser without replaceChildren: every
+step as text with its addresses and bytes, #step=N landing on step N's), the index beside it,
+its Content-Security-Policy, and a copy drawn from a trace whose source holds "<!--<script>".
 
 Everything the page must show is worked out here from the trace's own bytes, fields and source
 lines, not by the code that drew the page: a byte's two lowercase hex digits where it is known,
@@ -62,6 +64,9 @@ DRIVER = shutil.which("chromedriver")
 failures = []
 SHOWN_FAILURES = 60  # a fault in every cell of every step is said often enough by then
 SIZES = [(1280, 900), (1280, 800), (1000, 800), (375, 800)]
+# Phones and tablets, either way: the line that runs next and every frame in one view.
+ONE_VIEW = [(375, 548), (390, 664), (768, 1024), (1024, 700)]
+SIZES += ONE_VIEW
 BUTTONS = {"first": "First", "back": "Back", "next": "Next", "last": "Last"}
 
 
@@ -1116,6 +1121,8 @@ def run(page, trace, width, height, once):
         def check(number, came_from):
             state = driver.execute_script(STATE)
             check_step(state, number, trace, where, came_from, (width, height))
+            if (width, height) in ONE_VIEW:
+                check_one_view(driver, f"{where}, step {number + 1}")
             if width < 600:
                 check_phone(driver, f"{where}, step {number + 1}")
 
@@ -1156,6 +1163,32 @@ def run(page, trace, width, height, once):
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
+
+
+def check_one_view(driver, label):
+    """As the step opens, without a scroll: the line that runs next, every frame, and the Back and
+    Next buttons (usable, not covered) all inside the window."""
+    looks = driver.execute_script("""
+        const box = (e) => { const r = e.getBoundingClientRect();
+                             return {top: r.top, bottom: r.bottom, left: r.left, right: r.right}; };
+        const usable = (e) => { const r = e.getBoundingClientRect();
+          const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+          return !!hit && (hit === e || e.contains(hit)); };
+        const parts = [['the line that runs next', document.querySelector('#source .current')]];
+        document.querySelectorAll('.frame').forEach(f =>
+          parts.push([`${f.dataset.function}'s frame`, f]));
+        ["back", "next"].forEach(id =>
+          parts.push([`the ${id} button`, document.getElementById(id)]));
+        return {width: innerWidth, height: innerHeight, scrollY,
+                parts: parts.map(([what, e]) => ({what, box: e && box(e),
+                  usable: !!e && (e.tagName !== 'BUTTON' || usable(e))}))};""")
+    for part in looks["parts"]:
+        r = part["box"]
+        expect(r is not None and r["top"] >= -1 and r["bottom"] <= looks["height"] + 1
+               and r["left"] >= -1 and r["right"] <= looks["width"] + 1 and part["usable"],
+               f"{label}: {part['what']} is not in the one view (at {r and round(r['top'])} to "
+               f"{r and round(r['bottom'])} px in a window {looks['height']} px high, the page "
+               f"scrolled {looks['scrollY']} px{'' if part['usable'] else ', covered'})")
 
 
 def check_phone(driver, label):
@@ -1305,6 +1338,12 @@ PLANTS = {plant.name: plant for plant in [
     Plant("resize_loses_the_line", "person_demo", "once",
           "the window then made 375 x 548: the line that runs next",
           [("      scrollToNext();\n      drawArrows", "      drawArrows")]),
+    Plant("phone_strip_too_tall", "by_value_demo", "375x548", "is not in the one view",
+          [("  #source { max-height: 5.2em; }", "  #source { max-height: 12em; }")]),
+    Plant("short_tablet_story_above_frames", "by_value_demo", "1024x700",
+          "is not in the one view",
+          [('  #panes { grid-template-areas: "source memory" "story memory" "output memory"; }\n',
+            "")]),
     Plant("sheet_unnamed", "person_demo", "once",
           "the sheet does not name its step and the line that ran",
           [("  #sheet-head { display: block; margin: 0 0 0.2rem; font-weight: 700; }\n", "")]),
