@@ -30,6 +30,9 @@ ASCII as .), and nothing elsewhere; above the bytes, each field's name at its fi
   check_page.py PAGE TRACE                the page must pass
   check_page.py --plant NAME PAGE TRACE   a copy of the page with the fault NAME planted (see
                                           PLANTS) must fail with the fault's message
+  check_page.py --webkit ...              the same in WebKit, where its driver reaches: no
+                                          DevTools (no print, forced colours, accessibility
+                                          tree, console, scripts off), no window under 447 px
 
 Needs Debian's chromium, chromium-driver and python3-selenium. Where they are missing, it says
 "SKIPPED: ..." (the test is then skipped), unless PERSON_REQUIRE_ALL_TESTS is set.
@@ -60,6 +63,12 @@ except ImportError:
 
 BROWSER = shutil.which("chromium") or shutil.which("chromium-browser")
 DRIVER = shutil.which("chromedriver")
+# WebKit, Safari's engine: Debian's MiniBrowser driven by WebKitWebDriver, in a real window (under
+# Xvfb where there is no display), without Chromium's DevTools.
+WEBKIT_BROWSER = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/webkit2gtk-4.*/MiniBrowser"))),
+                      None)
+WEBKIT_DRIVER = shutil.which("WebKitWebDriver")
+webkit = False  # --webkit
 
 failures = []
 SHOWN_FAILURES = 60  # a fault in every cell of every step is said often enough by then
@@ -76,6 +85,13 @@ def expect(condition, what):
 
 
 def start(width, height, profile, scripts=True):
+    if webkit:
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = str(WEBKIT_BROWSER)
+        options.add_argument("--automation")
+        driver = webdriver.WebKitGTK(executable_path=WEBKIT_DRIVER, options=options)
+        resize(driver, width, height)
+        return driver
     options = webdriver.ChromeOptions()
     options.binary_location = BROWSER
     for flag in ("--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run",
@@ -100,12 +116,27 @@ def start(width, height, profile, scripts=True):
     return driver
 
 
+def resize(driver, width, height):
+    """The page's viewport made width x height: in Chromium emulated (a phone's as a phone's); in
+    WebKit the window itself, less its toolbar."""
+    if not webkit:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1,
+                                "mobile": width < 600})
+        return
+    driver.set_window_size(width, height)
+    inner = driver.execute_script("return [innerWidth, innerHeight]")
+    driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
+
+
 ERRORS_SEEN = """window.addEventListener('error', (event) => {
   (window.errorsSeen = window.errorsSeen || []).push(event.message);
 });"""
 
 
 def errors_seen(driver, where):
+    if webkit:
+        return  # no script runs before the page's in WebKit's driver
     for error in driver.execute_script("return window.errorsSeen || []"):
         failures.append(f"{where}: the page met the error {quoted(error)}")
     driver.execute_script("window.errorsSeen = []")
@@ -903,9 +934,7 @@ def check_relayout(driver, trace, where):
     for number, (width, height) in changes:
         driver.execute_script(f"location.hash = '#step={number + 1}'")
         settled(driver)
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                               {"width": width, "height": height, "deviceScaleFactor": 1,
-                                "mobile": width < 600})
+        resize(driver, width, height)
         settled(driver)
         state = driver.execute_script(STATE)
         label = f"{where}, step {number + 1}, the window then made {width} x {height}"
@@ -928,6 +957,8 @@ def check_relayout(driver, trace, where):
 def check_page_once(driver, page, trace, where):
     """Checks made once per page at 1280 x 900."""
     check_relayout(driver, trace, where)
+    if webkit:
+        return  # what follows asks Chromium's DevTools
     check_accessibility_tree(driver, where)
     check_forced_colours(driver, where)
     check_print(driver, where, trace)
@@ -974,7 +1005,9 @@ WITHOUT_SCRIPT = [("without scripts", {"scripts": False}),
 
 def check_without_scripts(page, trace):
     for how, options in WITHOUT_SCRIPT:
-        check_text_only(page, trace, how, **options)
+        # WebKit's driver neither turns scripts off nor runs one before the page's.
+        if not webkit or options.get("refused"):
+            check_text_only(page, trace, how, **options)
 
 
 def check_text_only(page, trace, how, scripts=True, refused=False, prelude=None):
@@ -1114,6 +1147,10 @@ def run(page, trace, width, height, once):
         urls.append(url)
         driver.get(url)
         shown_width = driver.execute_script("return window.innerWidth")
+        if webkit and shown_width > width:
+            print(f"not checked in WebKit: {where}; its window is no narrower than "
+                  f"{shown_width} px")
+            return
         expect(shown_width == width, f"{where}: the page is {shown_width} px wide")
         steps = trace["steps"]
         body = driver.find_element(By.TAG_NAME, "body")
@@ -1149,10 +1186,10 @@ def run(page, trace, width, height, once):
             check_index(page, lambda index: (urls.append(index.as_uri()),
                                              driver.get(index.as_uri())))
 
-        for entry in driver.get_log("browser"):
+        for entry in [] if webkit else driver.get_log("browser"):
             if entry["level"] in ("SEVERE", "WARNING"):
                 failures.append(f"{where}: the console says {entry['message']}")
-        for entry in driver.get_log("performance"):
+        for entry in [] if webkit else driver.get_log("performance"):
             message = json.loads(entry["message"])["message"]
             # Only the page's own requests: the browser's other tabs make theirs.
             params = message.get("params", {})
@@ -1220,9 +1257,11 @@ class Plant:
     (a window size, "once": the checks made once per page, "noscript", "hostile": the copy
     drawn from a source that holds <!--<script>), and the words its failure must hold."""
 
-    def __init__(self, name, program, stage, message, edits=(), drop_index=False, hostile=None):
+    def __init__(self, name, program, stage, message, edits=(), drop_index=False, hostile=None,
+                 browser="chromium"):
         self.name, self.program, self.stage, self.message = name, program, stage, message
         self.edits, self.drop_index, self.hostile = edits, drop_index, hostile
+        self.browser = browser  # the one it is seen in: chromium, or webkit (--webkit)
 
     def edit(self, text):
         for old, new in self.edits:
@@ -1360,6 +1399,9 @@ PLANTS = {plant.name: plant for plant in [
     Plant("underline_dropped", "person_demo", "1280x900", "is not underlined",
           [("                     text-decoration-line: underline; text-decoration-thickness: 2px;",
             "                     text-decoration-line: underline 2px;")]),
+    Plant("underline_as_shorthand", "person_demo", "1280x900", "is not underlined",
+          [("                     text-decoration-line: underline; text-decoration-thickness: 2px;",
+            "                     text-decoration: underline 2px;")], browser="webkit"),
     Plant("lines_unlabelled", "person_demo", "1280x900", "the source marks the lines",
           [("marker.textContent = marker.textContent ? `${marker.textContent}, ${word}` : word;",
             "")]),
@@ -1434,13 +1476,26 @@ def main():
     if arguments == ["--list"]:
         # For ctest's list of tests: each planted fault and the program whose page it is in.
         for fault in PLANTS.values():
-            print(fault.name, fault.program)
+            print(fault.name, fault.program, fault.browser)
         return
     if webdriver is None:
         skip("python3-selenium is not installed (Debian: apt-get install python3-selenium)")
-    if not BROWSER or not DRIVER:
+    if arguments[:1] != ["--webkit"] and (not BROWSER or not DRIVER):
         skip("chromium and chromium-driver are not installed (Debian: apt-get install chromium "
              "chromium-driver)")
+    global webkit
+    webkit = arguments[:1] == ["--webkit"]
+    if webkit:
+        arguments = arguments[1:]
+        if not WEBKIT_BROWSER or not WEBKIT_DRIVER:
+            skip("WebKit's MiniBrowser and WebKitWebDriver are not installed (Debian: apt-get "
+                 "install webkit2gtk-driver)")
+        if not os.environ.get("DISPLAY"):
+            if not shutil.which("xvfb-run"):
+                skip("there is no display for WebKit's window, and no xvfb-run to make one "
+                     "(Debian: apt-get install xvfb xauth)")
+            os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1600x1200x24",
+                                   sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
     plant = None
     if len(arguments) == 4 and arguments[0] == "--plant":
         plant, arguments = arguments[1], arguments[2:]
