@@ -102,7 +102,7 @@ def main():
         faults = [line.split() for line in done.stdout.splitlines() if line.strip()]
         if plant == "unlisted_fault" and table.endswith("planted_faults.py"):
             faults.append(["a_fault_no_test_runs", "command"])
-        for fault, second in faults:
+        for fault, second, *_ in faults:
             if not checked_here(table, fault, second, names):
                 continue
             if not any(".planted." in name and name.endswith(fault) for name in names) \

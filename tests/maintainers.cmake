@@ -532,13 +532,19 @@ set(trace_fixtures)
 # The trace's faults (check_trace.py), planted in each program's trace.
 person_list_faults(pages/check_trace.py trace_faults)
 list(TRANSFORM trace_faults REPLACE " .*" "")
-# The page faults by program: page_faults_person_demo, page_faults_by_value_demo.
+# The page faults by program and by the browser they are seen in: page_faults_person_demo,
+# page_faults_by_value_demo (Chromium), webkit_page_faults_person_demo, ...
 person_list_faults(pages/check_page.py page_fault_lines)
 foreach(line IN LISTS page_fault_lines)
     string(REPLACE " " ";" line "${line}")
     list(GET line 0 name)
     list(GET line 1 program)
-    list(APPEND page_faults_${program} ${name})
+    list(GET line 2 browser)
+    if(browser STREQUAL "webkit")
+        list(APPEND webkit_page_faults_${program} ${name})
+    else()
+        list(APPEND page_faults_${program} ${name})
+    endif()
 endforeach()
 foreach(entry IN LISTS traced_programs)
     separate_arguments(entry)
@@ -567,6 +573,23 @@ foreach(entry IN LISTS traced_programs)
                         ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
     set_tests_properties(docs.${program}_page_steps_match_a_real_run PROPERTIES
                          FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    # The same in WebKit, Safari's engine (Debian's MiniBrowser, under Xvfb): every step at the
+    # sizes its window reaches, the keys, the address, a resize, the text with the script
+    # refused; and the faults that only WebKit shows.
+    set(check_in_webkit ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
+        --webkit)
+    person_test(NAME docs.${program}_page_steps_in_webkit ${only_debug} MISSING "${python_missing}"
+                COMMAND ${check_in_webkit} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+    set_tests_properties(docs.${program}_page_steps_in_webkit PROPERTIES
+                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    foreach(fault IN LISTS webkit_page_faults_${program})
+        person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
+                    COMMAND ${check_in_webkit} --plant ${fault}
+                            ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+        set_tests_properties(docs.planted.${fault} PROPERTIES
+                             FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
+                             PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
+    endforeach()
     # The planted faults of this program's page (check_page.py's PLANTS): on a copy of the page
     # with the fault planted, the check must fail with the fault's message. The page as it
     # stands, the test above, is their control. Without Python one test stands in for them.

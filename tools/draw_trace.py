@@ -409,8 +409,9 @@ def put(cells, at, text):
 
 
 # The step-through page: one self-contained file that opens from file:// and asks for nothing.
-# Its script and style are inlined and allowed by their hashes alone; without the script, a
-# <noscript> view tells every step as text.
+# Its script and style are inlined and allowed by their hashes alone. Every step is also there
+# as text, which the script hides once it runs: without it (turned off, refused, or missing
+# what it needs) the whole run is still there to read.
 
 
 def digest(text):
@@ -429,18 +430,41 @@ def embedded_json(data):
     return text.replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")
 
 
+def memory_as_text(step):
+    """A step's frames as text: each variable's address, and a record's bytes or a pointer's
+    address beside what it holds."""
+    lines = []
+    for frame in step["frames"]:
+        lines.append(f"{frame['function']}'s frame, at {frame['file']} line {frame['line']}")
+        for variable in frame["variables"]:
+            title = (f"  {variable['name']}: {variable['type']}, {variable['size']} bytes at "
+                     f"{variable['address']}")
+            if "bytes" in variable:
+                lines.append(f"{title}: {variable['value']}")
+                lines.append("    bytes: " + " ".join(cell or "??" for cell in variable["bytes"]))
+            elif "null" in variable:
+                number = variable["pointer"] if variable["known"] else "??"
+                said = "" if variable["null"] else f" ({variable['value']})"
+                lines.append(f"{title}: {number}{said}")
+            else:
+                lines.append(f"{title}: {variable['value']}")
+    return "\n".join(lines)
+
+
 def steps_as_text(shown):
-    """Every step in order, as text, for a reader without scripts."""
+    """Every step in order, as text, for a reader whose browser does not run the script; each
+    with the id that #step=N names."""
     total = len(shown["steps"])
     items = []
     for number, step in enumerate(shown["steps"], 1):
         output = (f'<pre class="output">{html.escape(step["output"])}</pre>' if step["output"]
                   else '<p class="output">Nothing printed yet.</p>')
         items.append(
-            f'<li id="step-{number}-text">\n'
+            f'<li id="step={number}">\n'
             f'<h3>Step {number} of {total}: {html.escape(step["file"])} line {step["line"]}</h3>\n'
             f'<p class="story">{html.escape(step["story"])}</p>\n'
             f'<p class="state">{html.escape(step["state"])}</p>\n'
+            f'<pre class="memory">{html.escape(memory_as_text(step))}</pre>\n'
             f'<p>Output so far:</p>\n{output}\n</li>')
     return "\n".join(items)
 
@@ -487,6 +511,7 @@ run that drew this page: your own debugger may show other numbers.
 <input type="range" id="slider" min="1" max="{total}" value="1" step="1">
 <span class="keys">Keys: left and right arrows, Home, End</span>
 </nav>
+<p id="sheet-head"></p>
 <div id="panes">
 <section id="source-pane" aria-labelledby="source-name">
 <h2 id="source-name"></h2>
@@ -511,17 +536,15 @@ ran last &middot; <span class="changed-sample">underlined</span> what it changed
 </div>
 <p id="announce" class="visually-hidden" aria-live="polite"></p>
 </div>
-<noscript>
 <section id="every-step" aria-labelledby="every-step-title">
 <h2 id="every-step-title">Every step, in order</h2>
-<p>With scripts on, this page steps through the run one line at a time. Without them, here is
-each step as text: the line that ran and what it did, the line that runs next, what each frame
-holds, and the output so far.</p>
+<p>Where its script runs, this page steps through the run one line at a time. Here, without
+it, is each step as text: the line that ran and what it did, the line that runs next, what
+each frame holds with its addresses and bytes, and the output so far.</p>
 <ol>
 {steps_as_text(shown)}
 </ol>
 </section>
-</noscript>
 </main>
 <script type="application/json" id="trace">{embedded_json(shown)}</script>
 <script>{script}</script>

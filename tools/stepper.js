@@ -1,7 +1,8 @@
 // Steps through a traced run: the source with the line that ran last and the line that runs
 // next marked in words, what that line did, the frames with their variables (each record's
 // bytes beside its fields' values, each pointer's address and an arrow to the first byte it
-// points at, what changed marked), and the output so far. #step=N opens step N.
+// points at, what changed marked), and the output so far. #step=N opens step N. Until it runs,
+// the page holds every step as text.
 "use strict";
 
 const trace = JSON.parse(document.getElementById("trace").textContent);
@@ -33,6 +34,11 @@ function showControls(step) {
   const active = document.activeElement;
   const last = steps.length - 1;
   byId("position").textContent = `Step ${current + 1} of ${steps.length}`;
+  // Paper has no controls: each sheet says which step it is, and the line that ran.
+  const ran = step.ran ? `${lineName(step.ran.file, step.ran.line, step.file)} ran` :
+    "nothing has run yet";
+  byId("sheet-head").textContent =
+    `Step ${current + 1} of ${steps.length}, ${step.file}: ${ran}, line ${step.line} runs next`;
   byId("first").disabled = current === 0;
   byId("back").disabled = current === 0;
   byId("next").disabled = current === last;
@@ -89,12 +95,32 @@ function showSource(step) {
     note.textContent = step.ran ? step.ran_text : "";
     note.hidden = !step.ran;
   }
-  const next = lineAt(step.line);
-  markLine(next, "next");
-  // Scroll the pane, and only the pane, to put the line a third of the way down its own box.
+  markLine(lineAt(step.line), "next");
+  scrollToNext();
+}
+
+// Scrolls the source pane, and only the pane, to put the line that runs next a third of the way
+// down its own box.
+function scrollToNext() {
+  const source = byId("source");
+  const next = source.querySelector(".line.current");
   const top = next.getBoundingClientRect().top - source.getBoundingClientRect().top -
     source.clientTop + source.scrollTop;
   source.scrollTop = Math.max(0, top - (source.clientHeight - next.offsetHeight) / 3);
+}
+
+// After a resize or a rotation the lines wrap anew and the boxes move: the line that runs next
+// is scrolled back into view and the arrows are redrawn, in the next frame, so that no layout
+// changes inside the observer's own call.
+let relayout = 0;
+function keepPlace() {
+  if (!relayout) {
+    relayout = requestAnimationFrame(() => {
+      relayout = 0;
+      scrollToNext();
+      drawArrows(steps[current]);
+    });
+  }
 }
 
 function showStory(step) {
@@ -298,29 +324,42 @@ function stepInAddress() {
   return found ? Number(found[1]) - 1 : 0;
 }
 
-byId("stepper").hidden = false;
-byId("first").addEventListener("click", () => go(0));
-byId("back").addEventListener("click", () => go(current - 1));
-byId("next").addEventListener("click", () => go(current + 1));
-byId("last").addEventListener("click", () => go(steps.length - 1));
-byId("slider").addEventListener("input", (event) => go(Number(event.target.value) - 1));
-document.addEventListener("keydown", (event) => {
-  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || event.defaultPrevented) {
-    return;
-  }
-  // Whatever uses these keys itself keeps them: the slider, the source pane, a text field.
-  if (event.target instanceof Element &&
-      event.target.closest("input, textarea, select, [contenteditable], #source")) {
-    return;
-  }
-  const moves = {ArrowRight: current + 1, ArrowLeft: current - 1, Home: 0,
-    End: steps.length - 1};
-  if (!(event.key in moves)) {
-    return;
-  }
-  event.preventDefault();
-  go(moves[event.key]);
-});
-window.addEventListener("hashchange", () => go(stepInAddress()));
-new ResizeObserver(() => drawArrows(steps[current])).observe(byId("frames"));
-go(stepInAddress());
+function start() {
+  byId("every-step").hidden = true;
+  byId("stepper").hidden = false;
+  byId("first").addEventListener("click", () => go(0));
+  byId("back").addEventListener("click", () => go(current - 1));
+  byId("next").addEventListener("click", () => go(current + 1));
+  byId("last").addEventListener("click", () => go(steps.length - 1));
+  byId("slider").addEventListener("input", (event) => go(Number(event.target.value) - 1));
+  document.addEventListener("keydown", (event) => {
+    const modified = event.altKey || event.ctrlKey || event.metaKey || event.shiftKey;
+    if (modified || event.defaultPrevented) {
+      return;
+    }
+    // Whatever uses these keys itself keeps them: the slider, the source pane, a text field.
+    if (event.target instanceof Element &&
+        event.target.closest("input, textarea, select, [contenteditable], #source")) {
+      return;
+    }
+    const moves = {ArrowRight: current + 1, ArrowLeft: current - 1, Home: 0,
+      End: steps.length - 1};
+    if (!(event.key in moves)) {
+      return;
+    }
+    event.preventDefault();
+    go(moves[event.key]);
+  });
+  window.addEventListener("hashchange", () => go(stepInAddress()));
+  const watcher = new ResizeObserver(keepPlace);
+  ["frames", "source"].forEach((id) => watcher.observe(byId(id)));
+  window.addEventListener("resize", keepPlace);
+  go(stepInAddress());
+}
+
+// Where the browser lacks what the steps need, the page is left as it is: every step as text.
+if (typeof Element.prototype.replaceChildren === "function" &&
+    typeof Element.prototype.closest === "function" && "ResizeObserver" in window &&
+    "requestAnimationFrame" in window && "replaceState" in history) {
+  start();
+}

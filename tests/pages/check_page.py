@@ -1,20 +1,24 @@
 """Opens a step-through page in headless Chromium and steps through it with the arrow keys,
-checking each step against a fresh trace of the same program, at 1280 x 900, 1280 x 800,
-1000 x 800 and a phone's 375 px: the step number, the line that runs next and the line that ran
-(each marked in words, the next one inside the source pane's visible box), the frames drawn,
-each pointer's address, words and arrow (which must start inside its value's box and end
-inside the first byte it points at), every byte, character and field-label cell of every
-record, each record's decoded fields, what changed since the step before (marked and said),
-the announcement, and the output so far. In a 1280 x 800 window the source pane, the frames
-and the output must all be in view at every step; on a phone the controls must be in view
-while the frames are. Then it steps back, uses the buttons, the slider and the Home and End
-keys, checks that the focus stays on a usable control at either end, that modified arrows and
-arrows inside the source pane do not step, that #step=N opens step N without adding to the
-history, and that the page scrolls no sideways, asked for nothing over the network and logged
-no error. Once per page, it reads the accessibility tree (the buttons' names, the arrows kept
-out, the marked line in), the page in forced colours, the page printed (one sheet, every line,
-no controls), the page without scripts (every step as text), the index beside it, its
-Content-Security-Policy, and a copy drawn from a trace whose source holds "<!--<script>".
+checking each step against a fresh trace of the same program, at 1280 x 900, 1280 x 800, 1000 x
+800, a phone's 375 px and the ONE_VIEW sizes of phones and tablets: the step number, the line
+that runs next and the line that ran (each marked in words, the next one inside the source
+pane's visible box), the frames drawn, each pointer's address, words and arrow (which must start
+inside its value's box and end inside the first byte it points at), every byte, character and
+field-label cell of every record, each record's decoded fields, what changed since the step
+before (marked and said, each mark underlined in its computed style), the announcement, and the
+output so far. In a 1280 x 800 window the source pane, the frames and the output must all be in
+view at every step; on a phone the controls must be in view while the frames are; at the
+ONE_VIEW sizes the line that runs next, every frame and the Back and Next buttons are in the
+window together without a scroll. Then it steps back, uses the buttons, the slider and the Home
+and End keys, checks that the focus stays on a usable control at either end, that modified
+arrows and arrows inside the source pane do not step, that #step=N opens step N without adding
+to the history, and that the page scrolls no sideways, asked for nothing over the network and
+logged no error. Once per page, it reads the accessibility tree (the buttons' names, the arrows
+kept out, the marked line in), the page in forced colours, the page printed (one sheet, every
+line, no controls, each sheet headed by its step and the line that ran), the page without its
+script (scripts off, the script refused by the policy, a browser without replaceChildren: every
+step as text with its addresses and bytes, #step=N landing on step N's), the index beside it,
+its Content-Security-Policy, and a copy drawn from a trace whose source holds "<!--<script>".
 
 Everything the page must show is worked out here from the trace's own bytes, fields and source
 lines, not by the code that drew the page: a byte's two lowercase hex digits where it is known,
@@ -26,6 +30,9 @@ ASCII as .), and nothing elsewhere; above the bytes, each field's name at its fi
   check_page.py PAGE TRACE                the page must pass
   check_page.py --plant NAME PAGE TRACE   a copy of the page with the fault NAME planted (see
                                           PLANTS) must fail with the fault's message
+  check_page.py --webkit ...              the same in WebKit, where its driver reaches: no
+                                          DevTools (no print, forced colours, accessibility
+                                          tree, console, scripts off), no window under 447 px
 
 Needs Debian's chromium, chromium-driver and python3-selenium. Where they are missing, it says
 "SKIPPED: ..." (the test is then skipped), unless PERSON_REQUIRE_ALL_TESTS is set.
@@ -56,10 +63,19 @@ except ImportError:
 
 BROWSER = shutil.which("chromium") or shutil.which("chromium-browser")
 DRIVER = shutil.which("chromedriver")
+# WebKit, Safari's engine: Debian's MiniBrowser driven by WebKitWebDriver, in a real window (under
+# Xvfb where there is no display), without Chromium's DevTools.
+WEBKIT_BROWSER = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/webkit2gtk-4.*/MiniBrowser"))),
+                      None)
+WEBKIT_DRIVER = shutil.which("WebKitWebDriver")
+webkit = False  # --webkit
 
 failures = []
 SHOWN_FAILURES = 60  # a fault in every cell of every step is said often enough by then
 SIZES = [(1280, 900), (1280, 800), (1000, 800), (375, 800)]
+# Phones and tablets, either way: the line that runs next and every frame in one view.
+ONE_VIEW = [(375, 548), (390, 664), (768, 1024), (1024, 700)]
+SIZES += ONE_VIEW
 BUTTONS = {"first": "First", "back": "Back", "next": "Next", "last": "Last"}
 
 
@@ -69,6 +85,13 @@ def expect(condition, what):
 
 
 def start(width, height, profile, scripts=True):
+    if webkit:
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = str(WEBKIT_BROWSER)
+        options.add_argument("--automation")
+        driver = webdriver.WebKitGTK(executable_path=WEBKIT_DRIVER, options=options)
+        resize(driver, width, height)
+        return driver
     options = webdriver.ChromeOptions()
     options.binary_location = BROWSER
     for flag in ("--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run",
@@ -87,7 +110,36 @@ def start(width, height, profile, scripts=True):
                             "mobile": width < 600})
     if not scripts:
         driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+    else:
+        # Errors that reach the window but not the console's log: a ResizeObserver loop.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": ERRORS_SEEN})
     return driver
+
+
+def resize(driver, width, height):
+    """The page's viewport made width x height: in Chromium emulated (a phone's as a phone's); in
+    WebKit the window itself, less its toolbar."""
+    if not webkit:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1,
+                                "mobile": width < 600})
+        return
+    driver.set_window_size(width, height)
+    inner = driver.execute_script("return [innerWidth, innerHeight]")
+    driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
+
+
+ERRORS_SEEN = """window.addEventListener('error', (event) => {
+  (window.errorsSeen = window.errorsSeen || []).push(event.message);
+});"""
+
+
+def errors_seen(driver, where):
+    if webkit:
+        return  # no script runs before the page's in WebKit's driver
+    for error in driver.execute_script("return window.errorsSeen || []"):
+        failures.append(f"{where}: the page met the error {quoted(error)}")
+    driver.execute_script("window.errorsSeen = []")
 
 
 STATE = """
@@ -139,6 +191,15 @@ const variables = [...document.querySelectorAll('.variable')].map(row => {
           decoded: decoded ? decoded.textContent : null,
           fields: [...row.querySelectorAll('.field-value.changed')].map(f => f.dataset.field)};
 });
+// Every change mark and its computed underline (WebKit drops a shorthand it cannot read).
+const marks = [...document.querySelectorAll(
+    '.byte.changed .hex, .field-value.changed, .variable.changed .value, #output .printed, ' +
+    '.changed-sample')].map(e => {
+  const cell = e.closest('.byte, .variable');
+  const what = e.closest('.byte') ? `byte ${cell.dataset.offset} of ${cell.dataset.variable}`
+    : cell ? `the value of ${cell.dataset.name}` : e.id || e.className;
+  return {what, line: getComputedStyle(e).textDecorationLine};
+});
 const source = document.getElementById('source');
 const current = document.querySelector('#source .current');
 const marked = [...document.querySelectorAll('#source .line')]
@@ -155,6 +216,7 @@ const story = [...document.querySelectorAll('#story p')].map(p => p.textContent)
 return {position: document.getElementById('position').textContent,
         file: document.getElementById('source-name').textContent,
         line: current ? +current.dataset.line : 0, frames, pointers, arrows, cells, variables,
+        marks,
         marked, story, note: note.hidden ? null : note.textContent,
         currentBox: box(current), paneVisible: visible,
         sourceCut: source.scrollWidth > source.clientWidth + 1,
@@ -596,6 +658,10 @@ def check_step(state, number, trace, where, came_from, size):
            f"{label}: the slider stands at {state['slider']}, expected {number + 1} and "
            f"\"{valuetext}\"")
     expect(not state["sideways"], f"{label}: the page scrolls sideways")
+    for mark in state["marks"]:
+        expect(mark["line"] == "underline",
+               f"{label}: the change mark on {mark['what']} is not underlined (its computed "
+               f"text-decoration-line is {quoted(mark['line'])})")
     check_cells(label, step, state["cells"])
     check_changes(label, trace, number, state)
     check_values(label, step, state)
@@ -802,9 +868,10 @@ def pages_in(pdf):
     return len(re.findall(rb"/Type\s*/Page(?![a-zA-Z])", pdf))
 
 
-def check_print(driver, where, total):
+def check_print(driver, where, trace):
     """Printed, each step is one sheet (A4 and US Letter) with every source line and no
-    controls."""
+    controls, headed by its step and the line that ran."""
+    total = len(trace["steps"])
     body = driver.find_element(By.TAG_NAME, "body")
     body.send_keys(Keys.HOME)
     for number in range(total):
@@ -815,13 +882,28 @@ def check_print(driver, where, total):
         try:
             looks = driver.execute_script("""
                 const source = document.getElementById('source');
+                const head = document.getElementById('sheet-head');
                 const controls = [...document.querySelectorAll('nav, button, input')]
                   .filter(c => c.getClientRects().length).map(c => c.id || c.tagName);
-                return {controls, clipped: source.scrollHeight > source.clientHeight + 1 ||
+                return {controls,
+                        head: head && head.getClientRects().length ? head.textContent : null,
+                        clipped: source.scrollHeight > source.clientHeight + 1 ||
                                            source.scrollWidth > source.clientWidth + 1};""")
         finally:
             driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
         expect(not looks["controls"], f"{label}: prints its controls {looks['controls']}")
+        step = trace["steps"][number]
+        if number:
+            before = trace["steps"][number - 1]
+            ran = (f"line {before['line']}" if before["file"] == step["file"]
+                   else f"line {before['line']} of {before['file']}") + " ran"
+        else:
+            ran = "nothing has run yet"
+        head = (f"Step {number + 1} of {total}, {step['file']}: {ran}, line {step['line']} "
+                "runs next")
+        expect(looks["head"] == head,
+               f"{label}: the sheet does not name its step and the line that ran: its head "
+               f"reads {quoted(looks['head'])}, expected \"{head}\"")
         expect(not looks["clipped"], f"{label}: the source pane clips some of its lines")
         for paper, (width, height) in (("A4", (8.27, 11.69)), ("Letter", (8.5, 11))):
             pdf = base64.b64decode(driver.execute_cdp_cmd(
@@ -838,20 +920,32 @@ def settled(driver):
 
 def check_relayout(driver, trace, where):
     """The arrows follow a change of layout made after the step was drawn: the window made
-    narrower at a step with an arrow, then wide again."""
-    with_arrow = [number for number, step in enumerate(trace["steps"])
+    narrower at a step with an arrow, then wide again; and the line that runs next stays in the
+    source pane's view when the window goes from wide to a phone's and back at the step whose
+    line is furthest down (the console's errors, a ResizeObserver loop among them, are read at
+    the end of the run)."""
+    steps = trace["steps"]
+    with_arrow = [number for number, step in enumerate(steps)
                   if any(v.get("points_at") for f in step["frames"] for v in f["variables"])]
-    if not with_arrow:
-        return
-    number = with_arrow[0]
-    driver.execute_script(f"location.hash = '#step={number + 1}'")
-    for width, height in ((1000, 800), (1280, 900)):
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                               {"width": width, "height": height, "deviceScaleFactor": 1,
-                                "mobile": False})
+    far_down = max(range(len(steps)), key=lambda number: steps[number]["line"])
+    changes = [(far_down, size) for size in ((375, 548), (1280, 900))]
+    if with_arrow:
+        changes = [(with_arrow[0], size) for size in ((1000, 800), (1280, 900))] + changes
+    for number, (width, height) in changes:
+        driver.execute_script(f"location.hash = '#step={number + 1}'")
+        settled(driver)
+        resize(driver, width, height)
         settled(driver)
         state = driver.execute_script(STATE)
         label = f"{where}, step {number + 1}, the window then made {width} x {height}"
+        errors_seen(driver, label)
+        line, pane = state["currentBox"], state["paneVisible"]
+        expect(line is not None and line["top"] >= pane["top"] - 1
+               and line["bottom"] <= pane["bottom"] + 1,
+               f"{label}: the line that runs next, line {steps[number]['line']}, lies outside the "
+               f"source pane's visible box (the line at {line and round(line['top'])} to "
+               f"{line and round(line['bottom'])} px, the pane shows {round(pane['top'])} to "
+               f"{round(pane['bottom'])} px)")
         for arrow in state["arrows"]:
             name = arrow["from"].split(":")[1]
             expect(arrow["starts"], f"{label}: the arrow of {name} starts outside its pointer's "
@@ -863,9 +957,11 @@ def check_relayout(driver, trace, where):
 def check_page_once(driver, page, trace, where):
     """Checks made once per page at 1280 x 900."""
     check_relayout(driver, trace, where)
+    if webkit:
+        return  # what follows asks Chromium's DevTools
     check_accessibility_tree(driver, where)
     check_forced_colours(driver, where)
-    check_print(driver, where, len(trace["steps"]))
+    check_print(driver, where, trace)
     text = pathlib.Path(page).read_text(encoding="utf-8")
     found = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)"', text)
     policy = found.group(1) if found else ""
@@ -874,36 +970,102 @@ def check_page_once(driver, page, trace, where):
                f"{where}: the page's Content-Security-Policy \"{policy}\" lacks {rule}")
 
 
+def memory_said(step):
+    """A step's frames as the text without the script must give them: each variable's address,
+    and a record's bytes or a pointer's address beside what it holds."""
+    lines = []
+    for frame in step["frames"]:
+        lines.append(f"{frame['function']}'s frame, at {frame['file']} line {frame['line']}")
+        for variable in frame["variables"]:
+            title = (f"  {variable['name']}: {variable['type']}, {variable['size']} bytes at "
+                     f"0x{variable['address']:x}")
+            if "bytes" in variable:
+                cells = expected_cells(variable)
+                lines.append(f"{title}: {words_for(variable)}")
+                lines.append("    bytes: " + " ".join(cells[offset][1]
+                                                     for offset in range(variable["size"])))
+            elif "pointer" in variable and not variable["known"]:
+                lines.append(f"{title}: ?? (not set yet)")
+            elif "pointer" in variable and variable["pointer"] == 0:
+                lines.append(f"{title}: null")
+            elif "pointer" in variable:
+                lines.append(f"{title}: 0x{variable['pointer']:x} ({words_for(variable)})")
+            else:
+                lines.append(f"{title}: {words_for(variable)}")
+    return "\n".join(lines)
+
+
+# Where the script does not run: turned off; refused by the Content-Security-Policy (its hash no
+# longer the script's); or run in a browser without what it needs, where it must leave the page.
+WITHOUT_SCRIPT = [("without scripts", {"scripts": False}),
+                  ("with its script refused", {"refused": True}),
+                  ("where replaceChildren is missing",
+                   {"prelude": "delete Element.prototype.replaceChildren;"})]
+
+
 def check_without_scripts(page, trace):
-    """Without scripts: no controls, and every step as text, in order."""
-    where = f"{pathlib.Path(page).name} without scripts"
+    for how, options in WITHOUT_SCRIPT:
+        # WebKit's driver neither turns scripts off nor runs one before the page's.
+        if not webkit or options.get("refused"):
+            check_text_only(page, trace, how, **options)
+
+
+def check_text_only(page, trace, how, scripts=True, refused=False, prelude=None):
+    """No controls, every step as text, in order, with its addresses and bytes; and #step=N
+    lands on step N's text."""
+    where = f"{pathlib.Path(page).name} {how}"
+    steps = trace["steps"]
+    number = min(9, len(steps))
+    folder = tempfile.mkdtemp()
     profile = tempfile.mkdtemp()
-    driver = start(1280, 900, profile, scripts=False)
     try:
-        driver.get(pathlib.Path(page).resolve().as_uri())
-        looks = driver.execute_script("""
-            const shown = (e) => !!e && e.getClientRects().length > 0;
-            return {controls: [...document.querySelectorAll('button, input, #frames, #source')]
-                      .filter(shown).map(c => c.id || c.tagName),
-                    steps: [...document.querySelectorAll('#every-step li')].filter(shown).map(li =>
-                      ({title: li.querySelector('h3')?.textContent,
-                        story: li.querySelector('.story')?.textContent,
-                        state: li.querySelector('.state')?.textContent,
-                        output: li.querySelector('.output')?.textContent}))};""")
+        opened = page
+        if refused:
+            opened = os.path.join(folder, pathlib.Path(page).name)
+            text = pathlib.Path(page).read_text(encoding="utf-8")
+            other = base64.b64encode(hashlib.sha256(b"another script").digest()).decode("ascii")
+            pathlib.Path(opened).write_text(
+                re.sub(r"script-src 'sha256-[^']*'", f"script-src 'sha256-{other}'", text,
+                       count=1), encoding="utf-8")
+        driver = start(1280, 900, profile, scripts=scripts)
+        try:
+            if prelude:
+                driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": prelude})
+            driver.get(f"{pathlib.Path(opened).resolve().as_uri()}#step={number}")
+            looks = driver.execute_script("""
+                const shown = (e) => !!e && e.getClientRects().length > 0;
+                const target = document.getElementById(arguments[0]);
+                return {controls: [...document.querySelectorAll('button, input, #frames, #source')]
+                          .filter(shown).map(c => c.id || c.tagName),
+                        landed: shown(target) ? target.getBoundingClientRect().top : null,
+                        scrollY: window.scrollY,
+                        steps: [...document.querySelectorAll('#every-step li')].filter(shown)
+                          .map(li => ({title: li.querySelector('h3')?.textContent,
+                                       story: li.querySelector('.story')?.textContent,
+                                       state: li.querySelector('.state')?.textContent,
+                                       memory: li.querySelector('.memory')?.textContent,
+                                       output: li.querySelector('.output')?.textContent}))};""",
+                f"step={number}")
+        finally:
+            driver.quit()
     finally:
-        driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
     expect(not looks["controls"], f"{where}: the controls and empty boxes show: "
                                   f"{looks['controls']}")
-    steps = trace["steps"]
     expect(len(looks["steps"]) == len(steps),
            f"{where}: the page shows {len(looks['steps'])} steps as text, not {len(steps)}")
+    if looks["steps"]:
+        expect(looks["landed"] is not None and abs(looks["landed"]) <= 2 and looks["scrollY"] > 0,
+               f"{where}: #step={number} does not land on step {number}'s text (its top at "
+               f"{looks['landed']} px, the page scrolled to {looks['scrollY']} px)")
     for number, (shown, step) in enumerate(zip(looks["steps"], steps)):
         label = f"{where}, step {number + 1}"
         said = told(trace, number)
         expected = {"title": f"Step {number + 1} of {len(steps)}: {step['file']} line "
                              f"{step['line']}",
                     "story": " ".join(said["story"]), "state": said["state"],
+                    "memory": memory_said(step),
                     "output": step["output"] or "Nothing printed yet."}
         for piece, text in expected.items():
             expect(shown[piece] == text,
@@ -985,6 +1147,10 @@ def run(page, trace, width, height, once):
         urls.append(url)
         driver.get(url)
         shown_width = driver.execute_script("return window.innerWidth")
+        if webkit and shown_width > width:
+            print(f"not checked in WebKit: {where}; its window is no narrower than "
+                  f"{shown_width} px")
+            return
         expect(shown_width == width, f"{where}: the page is {shown_width} px wide")
         steps = trace["steps"]
         body = driver.find_element(By.TAG_NAME, "body")
@@ -992,6 +1158,8 @@ def run(page, trace, width, height, once):
         def check(number, came_from):
             state = driver.execute_script(STATE)
             check_step(state, number, trace, where, came_from, (width, height))
+            if (width, height) in ONE_VIEW:
+                check_one_view(driver, f"{where}, step {number + 1}")
             if width < 600:
                 check_phone(driver, f"{where}, step {number + 1}")
 
@@ -1009,6 +1177,7 @@ def run(page, trace, width, height, once):
         check(len(steps) - 2, len(steps) - 3)
         body.send_keys(Keys.HOME)
         check(0, len(steps) - 2)
+        errors_seen(driver, where)
         if (width, height) == SIZES[0]:  # the keys and the address, at one size
             check_keys(driver, where, len(steps))
             check_address(driver, url, where, len(steps))
@@ -1017,10 +1186,10 @@ def run(page, trace, width, height, once):
             check_index(page, lambda index: (urls.append(index.as_uri()),
                                              driver.get(index.as_uri())))
 
-        for entry in driver.get_log("browser"):
+        for entry in [] if webkit else driver.get_log("browser"):
             if entry["level"] in ("SEVERE", "WARNING"):
                 failures.append(f"{where}: the console says {entry['message']}")
-        for entry in driver.get_log("performance"):
+        for entry in [] if webkit else driver.get_log("performance"):
             message = json.loads(entry["message"])["message"]
             # Only the page's own requests: the browser's other tabs make theirs.
             params = message.get("params", {})
@@ -1031,6 +1200,32 @@ def run(page, trace, width, height, once):
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
+
+
+def check_one_view(driver, label):
+    """As the step opens, without a scroll: the line that runs next, every frame, and the Back and
+    Next buttons (usable, not covered) all inside the window."""
+    looks = driver.execute_script("""
+        const box = (e) => { const r = e.getBoundingClientRect();
+                             return {top: r.top, bottom: r.bottom, left: r.left, right: r.right}; };
+        const usable = (e) => { const r = e.getBoundingClientRect();
+          const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+          return !!hit && (hit === e || e.contains(hit)); };
+        const parts = [['the line that runs next', document.querySelector('#source .current')]];
+        document.querySelectorAll('.frame').forEach(f =>
+          parts.push([`${f.dataset.function}'s frame`, f]));
+        ["back", "next"].forEach(id =>
+          parts.push([`the ${id} button`, document.getElementById(id)]));
+        return {width: innerWidth, height: innerHeight, scrollY,
+                parts: parts.map(([what, e]) => ({what, box: e && box(e),
+                  usable: !!e && (e.tagName !== 'BUTTON' || usable(e))}))};""")
+    for part in looks["parts"]:
+        r = part["box"]
+        expect(r is not None and r["top"] >= -1 and r["bottom"] <= looks["height"] + 1
+               and r["left"] >= -1 and r["right"] <= looks["width"] + 1 and part["usable"],
+               f"{label}: {part['what']} is not in the one view (at {r and round(r['top'])} to "
+               f"{r and round(r['bottom'])} px in a window {looks['height']} px high, the page "
+               f"scrolled {looks['scrollY']} px{'' if part['usable'] else ', covered'})")
 
 
 def check_phone(driver, label):
@@ -1062,9 +1257,11 @@ class Plant:
     (a window size, "once": the checks made once per page, "noscript", "hostile": the copy
     drawn from a source that holds <!--<script>), and the words its failure must hold."""
 
-    def __init__(self, name, program, stage, message, edits=(), drop_index=False, hostile=None):
+    def __init__(self, name, program, stage, message, edits=(), drop_index=False, hostile=None,
+                 browser="chromium"):
         self.name, self.program, self.stage, self.message = name, program, stage, message
         self.edits, self.drop_index, self.hostile = edits, drop_index, hostile
+        self.browser = browser  # the one it is seen in: chromium, or webkit (--webkit)
 
     def edit(self, text):
         for old, new in self.edits:
@@ -1123,14 +1320,13 @@ PLANTS = {plant.name: plant for plant in [
           "starts outside its pointer's value box",
           [("  drawArrows(step);\n  announce(from);", "  announce(from);"),
            ("  showOutput(step);\n", "  drawArrows(step);\n  showOutput(step);\n"),
-           ("new ResizeObserver(() => drawArrows(steps[current])).observe(byId(\"frames\"));\n",
-            "")]),
+           ("      drawArrows(steps[current]);\n", "")]),
     Plant("focus_to_body", "person_demo", "1280x900", "after the last Next, the focus is on body",
           [("  if (active instanceof HTMLButtonElement && active.disabled) {",
             "  if (false) {")]),
     Plant("modifier_arrows", "person_demo", "1280x900", "Alt+ArrowRight stepped the run",
-          [("if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || "
-            "event.defaultPrevented) {", "if (event.defaultPrevented) {")]),
+          [("const modified = event.altKey || event.ctrlKey || event.metaKey || event.shiftKey;",
+            "const modified = false;")]),
     Plant("source_pane_arrows", "person_demo", "1280x900",
           "ArrowRight in the source pane stepped the run",
           [('"input, textarea, select, [contenteditable], #source"',
@@ -1165,8 +1361,37 @@ PLANTS = {plant.name: plant for plant in [
     Plant("no_steps_without_script", "person_demo", "noscript",
           "without scripts: the page shows 0 steps as text",
           [('<section id="every-step"', '<section id="no-steps"')]),
+    Plant("every_step_in_noscript", "person_demo", "noscript",
+          "with its script refused: the page shows 0 steps as text",
+          [('<section id="every-step" aria-labelledby', '<noscript><section id="every-step" '
+            'aria-labelledby'),
+           ("</ol>\n</section>\n</main>", "</ol>\n</section></noscript>\n</main>")]),
+    Plant("no_feature_check", "by_value_demo", "noscript",
+          "where replaceChildren is missing: the page shows 0 steps as text",
+          [('if (typeof Element.prototype.replaceChildren === "function" &&', "if (true ||")]),
+    Plant("step_text_without_id", "person_demo", "noscript",
+          "without scripts: #step=9 does not land on step 9's text",
+          [('<li id="step=9">', '<li id="step-9">')]),
     Plant("printed_with_controls", "person_demo", "once", "prints its controls",
           [("  nav, #frames svg, .keys { display: none !important; }\n", "")]),
+    Plant("resize_loses_the_line", "person_demo", "once",
+          "the window then made 375 x 548: the line that runs next",
+          [("      scrollToNext();\n      drawArrows", "      drawArrows")]),
+    Plant("phone_strip_too_tall", "by_value_demo", "375x548", "is not in the one view",
+          [("  #source { max-height: 5.2em; }", "  #source { max-height: 12em; }")]),
+    Plant("short_tablet_story_above_frames", "by_value_demo", "1024x700",
+          "is not in the one view",
+          [('  #panes { grid-template-areas: "source memory" "story memory" "output memory"; }\n',
+            "")]),
+    Plant("resize_observer_loop", "person_demo", "once",
+          "the page met the error \"ResizeObserver loop completed",
+          [("    relayout = requestAnimationFrame(() => {",
+            "    relayout = ((draw) => draw())(() => {"),
+           ('  frames.querySelector("svg")?.remove();\n', ""),
+           ("#frames svg { position: absolute;", "#frames svg { position: static;")]),
+    Plant("sheet_unnamed", "person_demo", "once",
+          "the sheet does not name its step and the line that ran",
+          [("  #sheet-head { display: block; margin: 0 0 0.2rem; font-weight: 700; }\n", "")]),
     Plant("printed_on_two_pages", "by_value_demo", "once", "pages, not one",
           [("  body { max-width: none; padding: 0; font-size: 9pt; }",
             "  body { max-width: none; padding: 0; font-size: 14pt; }"),
@@ -1177,6 +1402,12 @@ PLANTS = {plant.name: plant for plant in [
           [("  .line.current { forced-color-adjust: none; background: Highlight; "
             "color: HighlightText; }\n", "")]),
     Plant("no_index", "person_demo", "once", "index.html is missing", drop_index=True),
+    Plant("underline_dropped", "person_demo", "1280x900", "is not underlined",
+          [("                     text-decoration-line: underline; text-decoration-thickness: 2px;",
+            "                     text-decoration-line: underline 2px;")]),
+    Plant("underline_as_shorthand", "person_demo", "1280x900", "is not underlined",
+          [("                     text-decoration-line: underline; text-decoration-thickness: 2px;",
+            "                     text-decoration: underline 2px;")], browser="webkit"),
     Plant("lines_unlabelled", "person_demo", "1280x900", "the source marks the lines",
           [("marker.textContent = marker.textContent ? `${marker.textContent}, ${word}` : word;",
             "")]),
@@ -1251,13 +1482,26 @@ def main():
     if arguments == ["--list"]:
         # For ctest's list of tests: each planted fault and the program whose page it is in.
         for fault in PLANTS.values():
-            print(fault.name, fault.program)
+            print(fault.name, fault.program, fault.browser)
         return
     if webdriver is None:
         skip("python3-selenium is not installed (Debian: apt-get install python3-selenium)")
-    if not BROWSER or not DRIVER:
+    if arguments[:1] != ["--webkit"] and (not BROWSER or not DRIVER):
         skip("chromium and chromium-driver are not installed (Debian: apt-get install chromium "
              "chromium-driver)")
+    global webkit
+    webkit = arguments[:1] == ["--webkit"]
+    if webkit:
+        arguments = arguments[1:]
+        if not WEBKIT_BROWSER or not WEBKIT_DRIVER:
+            skip("WebKit's MiniBrowser and WebKitWebDriver are not installed (Debian: apt-get "
+                 "install webkit2gtk-driver)")
+        if not os.environ.get("DISPLAY"):
+            if not shutil.which("xvfb-run"):
+                skip("there is no display for WebKit's window, and no xvfb-run to make one "
+                     "(Debian: apt-get install xvfb xauth)")
+            os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1600x1200x24",
+                                   sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
     plant = None
     if len(arguments) == 4 and arguments[0] == "--plant":
         plant, arguments = arguments[1], arguments[2:]
