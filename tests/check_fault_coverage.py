@@ -66,9 +66,12 @@ def checked_here(table, fault, second, names):
                 os.path.basename(table)] in names
 
 
+def property_of(test, name):
+    return next((p["value"] for p in test.get("properties", []) if p["name"] == name), None)
+
+
 def is_planted(test):
-    labels = next((p["value"] for p in test.get("properties", []) if p["name"] == "LABELS"), [])
-    return ".planted." in test["name"] or "planted" in labels
+    return ".planted." in test["name"] or "planted" in (property_of(test, "LABELS") or [])
 
 
 def main():
@@ -86,6 +89,8 @@ def main():
         checker = checker_of(test.get("command", []))
         if checker in ("skip.cmake", None):
             continue  # a stand-in for a test whose tool is missing: it says so itself
+        if property_of(test, "FIXTURES_SETUP") and not is_planted(test):
+            continue  # it prepares for the checks (a wine prefix, a trace), and checks nothing
         checks, faults = checkers.setdefault(checker, ([], []))
         (faults if is_planted(test) else checks).append(test["name"])
     names = {test["name"] for test in tests}
