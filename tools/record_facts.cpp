@@ -55,13 +55,20 @@ void hold(layout& record, std::size_t offset, std::size_t size)
     record.fields_size += size;
 }
 
+// Offsets from first up to, not including, end.
+struct offsets {
+    std::size_t first;
+    std::size_t end;
+};
+
 // The offsets that no field holds, as "14 15" (empty where there are none), from first to last;
 // between fields only, or after the last field only, where asked.
-void print_padding(const char* key, const layout& record, std::size_t from, std::size_t to)
+
+void print_padding(const char* key, const layout& record, offsets range)
 {
     std::printf("fact %s=", key);
     bool first = true;
-    for (std::size_t i = from; i < to; ++i) {
+    for (std::size_t i = range.first; i < range.end; ++i) {
         if (!record.held[i]) {
             std::printf(first ? "%u" : " %u", static_cast<unsigned>(i));
             first = false;
@@ -85,11 +92,11 @@ void print_layout(const char* suffix, const layout& record)
 {
     char key[64];
     std::snprintf(key, sizeof key, "padding%s", suffix);
-    print_padding(key, record, 0, record.size);
+    print_padding(key, record, {0, record.size});
     std::snprintf(key, sizeof key, "padding_between_fields%s", suffix);
-    print_padding(key, record, 0, end_of_fields(record));
+    print_padding(key, record, {0, end_of_fields(record)});
     std::snprintf(key, sizeof key, "padding_after_fields%s", suffix);
-    print_padding(key, record, end_of_fields(record), record.size);
+    print_padding(key, record, {end_of_fields(record), record.size});
     std::printf("fact fields_size%s=%u\n", suffix, static_cast<unsigned>(record.fields_size));
     std::printf("fact fields_end%s=%u\n", suffix, static_cast<unsigned>(end_of_fields(record)));
 }
