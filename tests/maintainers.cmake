@@ -93,6 +93,8 @@ set_tests_properties(checks.planted.old_python_reading PROPERTIES PASS_REGULAR_E
 configure_file(planted_warning.cpp planted_warning.cpp COPYONLY)
 add_executable(planted_warning EXCLUDE_FROM_ALL ${CMAKE_CURRENT_BINARY_DIR}/planted_warning.cpp)
 person_enable_warnings(planted_warning)
+# The compiler's options are under test, not the lint preset's analysers, which would stop first.
+set_target_properties(planted_warning PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
 add_test(NAME checks.planted.warnings_are_on
          COMMAND ${CMAKE_COMMAND} -DFILE=${CMAKE_CURRENT_BINARY_DIR}/planted_warning.cpp
                  -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG> -DTARGET=planted_warning
