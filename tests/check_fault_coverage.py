@@ -70,6 +70,20 @@ def property_of(test, name):
     return next((p["value"] for p in test.get("properties", []) if p["name"] == name), None)
 
 
+def checkers_of(tests):
+    """Each checker's tests: those that check the project, and its planted faults."""
+    checkers = {}
+    for test in tests:
+        checker = checker_of(test.get("command", []))
+        if checker in ("skip.cmake", None):
+            continue  # a stand-in for a test whose tool is missing: it says so itself
+        if property_of(test, "FIXTURES_SETUP") and not is_planted(test):
+            continue  # it prepares for the checks (a wine prefix, a trace), and checks nothing
+        checks, faults = checkers.setdefault(checker, ([], []))
+        (faults if is_planted(test) else checks).append(test["name"])
+    return checkers
+
+
 def is_planted(test):
     return ".planted." in test["name"] or "planted" in (property_of(test, "LABELS") or [])
 
@@ -81,18 +95,15 @@ def main():
     listed = subprocess.run([ctest, "--test-dir", build, "-C", config, "--show-only=json-v1"],
                             capture_output=True, text=True, check=True).stdout
     tests = json.loads(listed)["tests"]
+    checkers = checkers_of(tests)
+    victim = None
     if plant == "checker_without_faults":
+        # The first checker here that checks and has faults loses them.
+        victim = next(checker for checker, (checks, faults) in sorted(checkers.items())
+                      if checks and faults)
         tests = [t for t in tests if not (is_planted(t) and
-                                          checker_of(t.get("command", [])) == "lesson.py")]
-    checkers = {}
-    for test in tests:
-        checker = checker_of(test.get("command", []))
-        if checker in ("skip.cmake", None):
-            continue  # a stand-in for a test whose tool is missing: it says so itself
-        if property_of(test, "FIXTURES_SETUP") and not is_planted(test):
-            continue  # it prepares for the checks (a wine prefix, a trace), and checks nothing
-        checks, faults = checkers.setdefault(checker, ([], []))
-        (faults if is_planted(test) else checks).append(test["name"])
+                                          checker_of(t.get("command", [])) == victim)]
+        checkers = checkers_of(tests)
     names = {test["name"] for test in tests}
     with open(os.path.join(build, "tests_not_applicable.txt"), encoding="utf-8") as handle:
         not_applicable = handle.read()
@@ -116,7 +127,7 @@ def main():
                              "and tests_not_applicable.txt does not name it")
     if plant:
         expected = {"unlisted_fault": "a_fault_no_test_runs, but no test here runs it",
-                    "checker_without_faults": "lesson.py checks"}[plant]
+                    "checker_without_faults": f"{victim} checks"}[plant]
         seen = next((line for line in wrong if expected in line), None)
         if seen is None:
             raise SystemExit(f"the fault {plant} was not seen:\n" + "\n".join(wrong))

@@ -40,6 +40,7 @@ Needs Debian's chromium, chromium-driver and python3-selenium. Where they are mi
 
 import base64
 import hashlib
+import inspect
 import json
 import os
 import pathlib
@@ -89,7 +90,13 @@ def start(width, height, profile, scripts=True):
         options = webdriver.WebKitGTKOptions()
         options.binary_location = str(WEBKIT_BROWSER)
         options.add_argument("--automation")
-        driver = webdriver.WebKitGTK(executable_path=WEBKIT_DRIVER, options=options)
+        # Selenium 4.8 (Debian 12) takes the driver's path itself; later ones only a Service.
+        if "service" in inspect.signature(webdriver.WebKitGTK.__init__).parameters:
+            from selenium.webdriver.webkitgtk.service import Service as WebKitService
+            driver = webdriver.WebKitGTK(service=WebKitService(executable_path=WEBKIT_DRIVER),
+                                         options=options)
+        else:
+            driver = webdriver.WebKitGTK(executable_path=WEBKIT_DRIVER, options=options)
         resize(driver, width, height)
         return driver
     options = webdriver.ChromeOptions()
