@@ -1412,9 +1412,11 @@ PLANTS = {plant.name: plant for plant in [
     Plant("underline_dropped", "person_demo", "1280x900", "is not underlined",
           [("                     text-decoration-line: underline; text-decoration-thickness: 2px;",
             "                     text-decoration-line: underline 2px;")]),
-    Plant("underline_as_shorthand", "person_demo", "1280x900", "is not underlined",
+    # In WebKit: a declaration it drops in every version (Debian 12's WebKitGTK dropped the
+    # shorthand "text-decoration: underline 2px" too; Debian 13's takes it).
+    Plant("underline_dropped_in_webkit", "person_demo", "1280x900", "is not underlined",
           [("                     text-decoration-line: underline; text-decoration-thickness: 2px;",
-            "                     text-decoration: underline 2px;")], browser="webkit"),
+            "                     text-decoration-line: underline 2px;")], browser="webkit"),
     Plant("lines_unlabelled", "person_demo", "1280x900", "the source marks the lines",
           [("marker.textContent = marker.textContent ? `${marker.textContent}, ${word}` : word;",
             "")]),
