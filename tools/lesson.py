@@ -1154,8 +1154,10 @@ def process(root, mode, src, only):
         if only is None:
             failures.extend(check_paths(document, reading, src))
             failures.extend(check_terms(document, reading))
-            failures.extend(check_lines_against_transcript(document, blocks, src))
-            failures.extend(check_compare_against_differs(document, blocks))
+            if mode == "check":
+                # Against what the update has made (a transcript comes last, by another command).
+                failures.extend(check_lines_against_transcript(document, blocks, src))
+                failures.extend(check_compare_against_differs(document, blocks))
     return failures, left, counts
 
 
