@@ -43,9 +43,12 @@ def checker_of(command):
             return os.path.basename(word)
     if command and os.path.basename(command[0]).startswith("cmake") and "--build" in command:
         return "cmake --build"
-    # A program run under the cross build's emulator is named by the program.
-    while command and re.match(r"(wine(64)?|qemu-.*)$", os.path.basename(command[0])):
+    # A program run under the cross build's emulator is named by the program, after the
+    # emulator's own options (qemu's -L FOLDER).
+    if command and re.match(r"(wine(64)?|qemu-.*)$", os.path.basename(command[0])):
         command = command[1:]
+        while command and (command[0].startswith("-") or os.path.isdir(command[0])):
+            command = command[1:]
     return re.sub(r"\.exe$", "", os.path.basename(command[0])) if command else None
 
 
