@@ -387,9 +387,11 @@ person_test(NAME lesson.exercise_print_person_prints_the_record RUNS_PROGRAMS
 # line whatever it is given; each with its exact verdict and exit status, and the starter once
 # more as the student runs it. The starter is left out of the normal build, so a fixture builds
 # it, warnings and all.
-foreach(answer "exercise_3_answer ${PROJECT_SOURCE_DIR}/${exercises}/answers/print_person.cpp"
-               "exercise_3_hard_coded lesson/print_person_hard_coded.cpp")
-    separate_arguments(answer)
+# (Target and source as two list items each, not split at spaces: the project's folder may hold
+# one.)
+foreach(answer "exercise_3_answer|${PROJECT_SOURCE_DIR}/${exercises}/answers/print_person.cpp"
+               "exercise_3_hard_coded|${CMAKE_CURRENT_SOURCE_DIR}/lesson/print_person_hard_coded.cpp")
+    string(REPLACE "|" ";" answer "${answer}")
     list(GET answer 0 target)
     list(GET answer 1 source)
     add_executable(${target} ${PROJECT_SOURCE_DIR}/${exercises}/check_print_person.cpp
