@@ -3,6 +3,7 @@
 // which runs it on records of its own (check_print_person.cpp); print_person_main.cpp runs it on
 // boy. The answer is in answers/print_person.cpp; try it yourself first.
 #include "print_person.h"
+#include "person.h"
 
 #include <cstdio>
 

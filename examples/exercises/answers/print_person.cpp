@@ -1,5 +1,6 @@
 // An exercise of the README, answered: a function that prints a record it may only read.
 #include "print_person.h"
+#include "person.h"
 
 #include <cstdio>
 
