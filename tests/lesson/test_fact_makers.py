@@ -2,16 +2,13 @@
 numbers in words, hex sums, the byte table in both orders, the padding phrase, the sentences
 whose words depend on a count, and the values they must refuse."""
 
-import importlib.util
 import os
 
 import pytest
 
+import lesson  # from tools/ (conftest.py)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-SPEC = importlib.util.spec_from_file_location(
-    "lesson", os.path.join(HERE, "..", "..", "tools", "lesson.py"))
-lesson = importlib.util.module_from_spec(SPEC)
-SPEC.loader.exec_module(lesson)
 
 # What tools/record_facts.cpp prints for {std::int32_t no; char name[10];} on x86-64.
 NAME_10 = {

@@ -7,26 +7,11 @@ from the project, so that a change to the program does not touch them.
   python3 -m pytest -q -p no:cacheprovider tests/lesson/test_makers.py   (ctest: lesson.makers)
 """
 
-import importlib.util
-import os
-import sys
 
 import pytest
 
-sys.dont_write_bytecode = True  # no __pycache__ in tools/
-TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "tools")
-
-
-def load(name):
-    spec = importlib.util.spec_from_file_location(name, os.path.join(TOOLS, f"{name}.py"))
-    module = importlib.util.module_from_spec(spec)
-    sys.modules[name] = module  # draw_trace imports lesson by this name
-    spec.loader.exec_module(module)
-    return module
-
-
-lesson = load("lesson")
-draw_trace = load("draw_trace")
+import draw_trace  # from tools/ (conftest.py), as lesson
+import lesson
 
 FILES = {
     "f.cpp": """#include "f.h"

@@ -6,17 +6,13 @@ fact and bytes blocks in the project's documents as the parser does.
   python3 -m pytest -q -p no:cacheprovider tests/lesson/test_reading.py   (ctest: lesson.reading)
 """
 
-import importlib.util
 import os
-import sys
 
 import pytest
 
-sys.dont_write_bytecode = True  # no __pycache__ in tools/
+import lesson  # from tools/ (conftest.py)
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir)
-SPEC = importlib.util.spec_from_file_location("lesson", os.path.join(ROOT, "tools", "lesson.py"))
-lesson = importlib.util.module_from_spec(SPEC)
-SPEC.loader.exec_module(lesson)
 MARKDOWN, MISSING = lesson.load_parser()
 if MARKDOWN is None:
     pytest.fail(MISSING)

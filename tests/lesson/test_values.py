@@ -2,16 +2,11 @@
 the start, the update, both, the record lines and comments that follow them, the statements
 that hold other values left alone, and the values it must refuse with nothing written."""
 
-import importlib.util
 import os
 
 import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SPEC = importlib.util.spec_from_file_location(
-    "lesson_values", os.path.join(HERE, "..", "..", "tools", "lesson_values.py"))
-lesson_values = importlib.util.module_from_spec(SPEC)
-SPEC.loader.exec_module(lesson_values)
+import lesson_values  # from tools/ (conftest.py)
 
 HEADER = "struct person {\n    std::int32_t no;\n    char name[10]; // at most 9 characters\n};\n"
 TREE = {
