@@ -63,6 +63,25 @@ function(person_list_faults script out)
     set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
+# The README's markers decide which of the checks below apply: a teacher who takes a part out of
+# the lesson (the lldb section, an exercise) takes its checks and their planted faults with it,
+# and configure lists each as not applicable, with why. person_readme_has(REGEX out) sets out to
+# whether a marker matching REGEX stands in the README. A changed document configures again.
+file(READ ${PROJECT_SOURCE_DIR}/README.md person_readme)
+foreach(document README.md BUILDING.md HACKING.md TEACHING.md)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${document})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                     ${PROJECT_SOURCE_DIR}/${document})
+    endif()
+endforeach()
+function(person_readme_has regex out)
+    set(found FALSE)
+    if(person_readme MATCHES "<!-- ${regex} -->")
+        set(found TRUE)
+    endif()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # The documents are the same on every host, so the checks that need Debian's packages beyond
 # Python's standard library (pytest, markdown-it-py, cmark-gfm) run in native Linux trees only;
 # the documents' blocks, read with markdown-it-py, on Linux hosts (cross trees too, for the
@@ -158,6 +177,19 @@ foreach(line IN LISTS fault_lines)
 endforeach()
 if(python_missing)
     person_test(NAME lesson.planted MISSING "${python_missing}" COMMAND planted)
+else()
+    # The faults whose block is no longer in its document (a part of the lesson taken out).
+    execute_process(COMMAND ${Python3_EXECUTABLE}
+                            ${CMAKE_CURRENT_SOURCE_DIR}/lesson/planted_faults.py --retired
+                    RESULT_VARIABLE failed OUTPUT_VARIABLE retired ERROR_VARIABLE errors)
+    if(failed)
+        message(FATAL_ERROR "lesson/planted_faults.py --retired failed (${failed}):\n${errors}")
+    endif()
+    string(REGEX MATCHALL "[^\n]+" retired "${retired}")
+    foreach(line IN LISTS retired)
+        string(REGEX MATCH "^([^ ]+) (.*)$" _ "${line}")
+        person_not_applicable(lesson.planted.${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+    endforeach()
 endif()
 if(person_blocks_checked_here)
     foreach(fault IN LISTS faults_text ITEMS control)
@@ -273,8 +305,9 @@ if(person_gcc_style_compiler)
         list(GET entry 2 name)
         list(GET entry 3 expected)
         set(test lesson.one_line_compile_of_${program})
-        if(driver STREQUAL "-")
-            person_not_applicable(${test}_builds "the README gives no one-line compile of it")
+        person_readme_has("compile:([^>]* )?${program}( [^>]*)?" given)
+        if(driver STREQUAL "-" OR NOT given)
+            person_not_applicable(${test}_* "the README gives no one-line compile of it")
             continue()
         endif()
         set(command ${person_gcc_style_compiler})
@@ -307,47 +340,74 @@ if(person_gcc_style_compiler)
     # Exercise 3's one-line compile builds the student's file: as it stands, the starter, which
     # must compile without a word; with the answer written in, and then it prints boy's line.
     set(test lesson.one_line_compile_of_print_person)
-    set(work ${CMAKE_CURRENT_BINARY_DIR}/one_line_print_person)
-    set(check_compile ${CMAKE_COMMAND} "-DCOMPILER=${compiler}" -DPROGRAM=print_person
-                      -DROOT=${PROJECT_SOURCE_DIR})
-    set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_readme_compile.cmake)
-    person_test(NAME ${test}_builds_the_starter
-                COMMAND ${check_compile} -DWORK=${work}_starter ${script})
-    person_test(NAME ${test}_builds_the_answer
-                COMMAND ${check_compile} -DWORK=${work} -DSTARTER=${exercises}/print_person.cpp
-                        -DANSWER=${exercises}/answers/print_person.cpp ${script})
-    set_tests_properties(${test}_builds_the_answer PROPERTIES FIXTURES_SETUP ${test})
-    person_run_demo_command(run ${work}/print_person${CMAKE_EXECUTABLE_SUFFIX} print_person
-                            ${PROJECT_SOURCE_DIR}/${exercises}/print_person_output.txt
-                            ${work}/run)
-    person_test(NAME ${test}_prints_its_expected_output RUNS_PROGRAMS
-                COMMAND ${run} -DMODE=no_input -P ${run_demo})
-    set_tests_properties(${test}_prints_its_expected_output PROPERTIES FIXTURES_REQUIRED ${test})
-    if(person_wine_path)
-        set_property(TEST ${test}_prints_its_expected_output
-                     APPEND PROPERTY ENVIRONMENT "WINEPATH=${person_wine_path}")
+    person_readme_has("compile:([^>]* )?print_person( [^>]*)?" given)
+    if(NOT given)
+        person_not_applicable(${test}_* "the README gives no one-line compile of it")
+    else()
+        set(work ${CMAKE_CURRENT_BINARY_DIR}/one_line_print_person)
+        set(check_compile ${CMAKE_COMMAND} "-DCOMPILER=${compiler}" -DPROGRAM=print_person
+                          -DROOT=${PROJECT_SOURCE_DIR})
+        set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_readme_compile.cmake)
+        person_test(NAME ${test}_builds_the_starter
+                    COMMAND ${check_compile} -DWORK=${work}_starter ${script})
+        person_test(NAME ${test}_builds_the_answer
+                    COMMAND ${check_compile} -DWORK=${work}
+                            -DSTARTER=${exercises}/print_person.cpp
+                            -DANSWER=${exercises}/answers/print_person.cpp ${script})
+        set_tests_properties(${test}_builds_the_answer PROPERTIES FIXTURES_SETUP ${test})
+        person_run_demo_command(run ${work}/print_person${CMAKE_EXECUTABLE_SUFFIX} print_person
+                                ${PROJECT_SOURCE_DIR}/${exercises}/print_person_output.txt
+                                ${work}/run)
+        person_test(NAME ${test}_prints_its_expected_output RUNS_PROGRAMS
+                    COMMAND ${run} -DMODE=no_input -P ${run_demo})
+        set_tests_properties(${test}_prints_its_expected_output
+                             PROPERTIES FIXTURES_REQUIRED ${test})
+        if(person_wine_path)
+            set_property(TEST ${test}_prints_its_expected_output
+                         APPEND PROPERTY ENVIRONMENT "WINEPATH=${person_wine_path}")
+        endif()
     endif()
 
+    # The compilers' words, for each exercise whose list the README gives; the planted fault
+    # changes the first list (planted_faults.py's diagnostic_quote), so it runs on that one.
+    set(first_diagnostics "")
+    string(REGEX MATCH "<!-- diagnostics: ([^ ]+) -->" found "${person_readme}")
+    if(found)
+        set(first_diagnostics "${CMAKE_MATCH_1}")
+    endif()
     foreach(exercise IN LISTS exercise_sources)
+        set(test lesson.exercise_${exercise}_diagnostic)
+        person_readme_has("diagnostics: ${exercises}/${exercise}\\.cpp" given)
+        if(NOT given)
+            person_not_applicable(${test} "README.md gives no compilers' words for "
+                                          "${exercises}/${exercise}.cpp")
+            continue()
+        endif()
         set(check_diagnostic ${CMAKE_COMMAND} "-DCOMPILER=${compiler}" -DFAMILY=${family}
                              -DVERSION=${version} -DSOURCE=${exercises}/${exercise}.cpp)
         set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_readme_diagnostic.cmake)
         person_test(NAME lesson.exercise_${exercise}_diagnostic
                     COMMAND ${check_diagnostic} -DROOT=${PROJECT_SOURCE_DIR} ${script})
-        if(exercise STREQUAL "dot_on_a_pointer")
+        if(first_diagnostics STREQUAL "${exercises}/${exercise}.cpp")
             person_add_planted_command(diagnostic_quote COMMAND ${check_diagnostic} -DROOT=@ROOT@
                                        -DWORK=@ROOT@/work ${script})
         endif()
     endforeach()
-    set(check_behaviour ${CMAKE_COMMAND} "-DCOMPILER=${compiler}" -DFAMILY=${family}
-                        -DVERSION=${version} -DSOURCE=${exercises}/returns_address_of_copy.cpp
-                        "-DEMULATOR=${person_emulator}" -DSUFFIX=${CMAKE_EXECUTABLE_SUFFIX})
-    set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_readme_behaviour.cmake)
-    person_test(NAME lesson.exercise_returns_address_of_copy_behaviour RUNS_PROGRAMS
-                COMMAND ${check_behaviour} -DROOT=${PROJECT_SOURCE_DIR}
-                        -DWORK=${CMAKE_CURRENT_BINARY_DIR}/behaviour ${script})
-    person_add_planted_command(behaviour_cells RUNS_PROGRAMS COMMAND ${check_behaviour}
-                               -DROOT=@ROOT@ -DWORK=@ROOT@/work ${script})
+    person_readme_has("behaviour: ${exercises}/returns_address_of_copy\\.cpp" given)
+    if(NOT given)
+        person_not_applicable(lesson.exercise_returns_address_of_copy_behaviour
+                              "README.md has no behaviour table of the exercise")
+    else()
+        set(check_behaviour ${CMAKE_COMMAND} "-DCOMPILER=${compiler}" -DFAMILY=${family}
+                            -DVERSION=${version} -DSOURCE=${exercises}/returns_address_of_copy.cpp
+                            "-DEMULATOR=${person_emulator}" -DSUFFIX=${CMAKE_EXECUTABLE_SUFFIX})
+        set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_readme_behaviour.cmake)
+        person_test(NAME lesson.exercise_returns_address_of_copy_behaviour RUNS_PROGRAMS
+                    COMMAND ${check_behaviour} -DROOT=${PROJECT_SOURCE_DIR}
+                            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/behaviour ${script})
+        person_add_planted_command(behaviour_cells RUNS_PROGRAMS COMMAND ${check_behaviour}
+                                   -DROOT=@ROOT@ -DWORK=@ROOT@/work ${script})
+    endif()
 else()
     set(why "the README's compile commands and compiler messages are GCC's and Clang's")
     person_not_applicable("lesson.one_line_compile_of_*" "${why}")
@@ -459,6 +519,11 @@ find_program(GDB_EXECUTABLE gdb)
 # test says SKIPPED.
 foreach(debugger gdb lldb)
     set(test lesson.${debugger}_recipe_shows_one_record)
+    person_readme_has("recipe: ${debugger}" given)
+    if(NOT given)
+        person_not_applicable(${test} "README.md has no ${debugger} recipe")
+        continue()
+    endif()
     if(NOT native_debug OR MSVC)
         person_not_applicable(${test} "the recipes are for native GCC or Clang Debug builds")
         continue()
@@ -487,18 +552,27 @@ foreach(debugger gdb lldb)
         continue()
     endif()
     string(TOUPPER ${debugger} upper)
-    if(NOT ${upper}_EXECUTABLE)
+    person_readme_has("gen transcript ${debugger}" given)
+    if(given AND NOT ${upper}_EXECUTABLE)
         set(why "${debugger} was not found (Debian: apt-get install ${debugger})")
         person_test(NAME ${test} MISSING "${why}" COMMAND ${upper}_EXECUTABLE)
         continue()
     endif()
-    list(APPEND update_docs_debuggers --${debugger}=${${upper}_EXECUTABLE})
+    # The update gets the debugger without the README's transcript too, for the version blocks
+    # of the other documents.
+    if(${upper}_EXECUTABLE)
+        list(APPEND update_docs_debuggers --${debugger}=${${upper}_EXECUTABLE})
+    endif()
+    if(NOT given)
+        person_not_applicable(${test} "README.md has no ${debugger} transcript")
+        continue()
+    endif()
     execute_process(COMMAND ${${upper}_EXECUTABLE} --version OUTPUT_VARIABLE version_text
                     ERROR_QUIET)
     string(REGEX MATCH "(GNU gdb [^\n]* |lldb version )([0-9]+)\\." _ "${version_text}")
     set(version ${CMAKE_MATCH_2})
-    file(READ ${PROJECT_SOURCE_DIR}/README.md readme_text)
-    string(REGEX MATCH "<!-- gen version ${debugger} -->([0-9]+)<!-- /gen -->" _ "${readme_text}")
+    string(REGEX MATCH "<!-- gen version ${debugger} -->([0-9]+)<!-- /gen -->" _
+           "${person_readme}")
     if(NOT version STREQUAL CMAKE_MATCH_1)
         person_not_applicable(${test} "README.md shows ${debugger} ${CMAKE_MATCH_1}, this is "
                                       "${debugger} ${version}")

@@ -106,6 +106,10 @@ class Fault(Exception):
     """A marker or a source that cannot give a block."""
 
 
+class Gone(Fault):
+    """A marker names what is no longer there: a file, a function, a line, a fact, a program."""
+
+
 # The sources that the blocks are made from.
 
 
@@ -131,7 +135,7 @@ class Sources:
         if path not in self._texts:
             full = os.path.join(self.root, path)
             if not os.path.isfile(full):
-                raise Fault(f"names {path}, which does not exist")
+                raise Gone(f"names {path}, which does not exist")
             with open(full, encoding="utf-8", newline="") as handle:
                 self._texts[path] = handle.read().replace("\r\n", "\n")
         return self._texts[path]
@@ -143,20 +147,24 @@ class Sources:
         """The number of the one line of path that holds statement."""
         found = [n for n, line in enumerate(self.lines(path), 1) if statement in line]
         if len(found) != 1:
-            raise Fault(f"{path} has {len(found)} lines that hold {statement!r}, not one")
+            raise (Gone if not found else Fault)(
+                f"{path} has {len(found)} lines that hold {statement!r}, not one")
         return found[0]
 
     def fact(self, key):
         if self.facts is None:
             raise Missing("no facts program was given")
         if key not in self.facts:
-            raise Fault(f"the facts program measures no {key!r}")
+            raise Gone(f"the facts program measures no {key!r}")
         return self.facts[key]
 
     def trace(self, program):
         if self.traces is None:
             raise Missing("no trace was given")
         if program not in self.traces:
+            if program not in self.programs:
+                raise Gone(f"{program} is not a program that the build makes "
+                           f"({', '.join(self.programs)})")
             raise Missing(f"no trace of {program} was given")
         return self.traces[program]
 
@@ -192,7 +200,8 @@ def function_range(src, path, name):
     starts = [n for n, line in enumerate(lines) if pattern.match(line)
               and not line.rstrip().endswith(";")]
     if len(starts) != 1:
-        raise Fault(f"{path} defines {name} {len(starts)} times, not once")
+        raise (Gone if not starts else Fault)(f"{path} defines {name} {len(starts)} times, "
+                                              "not once")
     end = starts[0]
     while lines[end] != "}":
         end += 1
@@ -278,7 +287,8 @@ def gen_output_after(args, old, src):
     path, text = args
     lines = expected_lines(src, path)
     if lines.count(text) != 1 or lines.index(text) + 1 == len(lines):
-        raise Fault(f"{path} has no one line {text!r} with a line after it")
+        raise (Gone if text not in lines else Fault)(
+            f"{path} has no one line {text!r} with a line after it")
     return [f"`{lines[lines.index(text) + 1]}`"]
 
 
@@ -1066,6 +1076,9 @@ def generate(block, src):
         return GENERATORS[block.kind](block.args, block.content, src)
     except ValueError as error:  # a marker with too many or too few words, a value unread
         raise Fault(f"{block.name()} cannot be made: {error}") from None
+    except Gone as error:
+        raise Fault(f"{block.name()} {error}: remove the marker with its block, or change the "
+                    "marker to name what is there") from None
     except Fault as error:
         raise Fault(f"{block.name()} {error}") from None
 
@@ -1411,6 +1424,9 @@ def plant(args, src_options):
         expected = None
         if args.name != "control":
             fault = faults[args.name]
+            retired = fault.retired(args.root)
+            if retired:
+                raise SystemExit(f"the fault {args.name} does not apply here: {retired}")
             fault.plant(copy)
             expected = fault.expect
         if args.command:

@@ -5,22 +5,43 @@ lesson.planted.control, must pass. Each fault is found by the marker of the bloc
 or by text that no update rewrites, so that the list holds after the program is changed and
 the documents regenerated.
 
-Fault(name, kind, file, change, expect): change takes the file's text and returns it with the
-fault; expect is a regular expression that the check's message must match.
+Fault(name, kind, file, change, expect, needs=None): change takes the file's text and returns
+it with the fault; expect is a regular expression that the check's message must match. A fault
+retires with its block: where the README (or the file it changes) no longer holds the block's
+marker (that of block(), inline() or after_marker(), or needs, a marker of the README's for a
+fault planted elsewhere), --list leaves it out and --retired names it with why. Where the marker
+is there, the fault runs, and a change that finds nothing fails.
+
+  planted_faults.py [--root ROOT] --list | --retired
 """
 
 import base64
 import hashlib
+import os
 import re
+import sys
 
 
 class Fault:
-    def __init__(self, name, kind, file, change, expect):
+    def __init__(self, name, kind, file, change, expect, needs=None):
         self.name = name
         self.kind = kind
         self.file = file
         self.change = change
         self.expect = expect
+        # The marker that the fault's block begins with, and the document that holds it.
+        self.marker = needs or getattr(change, "marker", None)
+        self.document = README if needs else file
+
+    def retired(self, root):
+        """Why the fault does not apply to the documents in root (its block is gone), or None."""
+        if self.marker is None:
+            return None
+        path = os.path.join(root, self.document)
+        with open(path, encoding="utf-8") as handle:
+            if self.marker in handle.read():
+                return None
+        return f"its block, {self.marker.rstrip()} ... -->, is not in {self.document}"
 
     def plant(self, root):
         path = f"{root}/{self.file}"
@@ -38,13 +59,16 @@ def block(marker, change):
 
     def apply(text):
         lines = text.split("\n")
-        start = next(n for n, line in enumerate(lines)
-                     if line.strip().startswith(f"<!-- gen {marker}") and line.strip().endswith("-->")
-                     and "<!-- /gen -->" not in line)
+        start = next((n for n, line in enumerate(lines)
+                      if line.strip().startswith(f"<!-- gen {marker}")
+                      and line.strip().endswith("-->") and "<!-- /gen -->" not in line), None)
+        if start is None:
+            raise SystemExit(f"no block \"<!-- gen {marker} ... -->\" on a line of its own")
         end = next(n for n in range(start + 1, len(lines)) if lines[n].strip() == "<!-- /gen -->")
         lines[start + 1:end] = change(lines[start + 1:end])
         return "\n".join(lines)
 
+    apply.marker = f"<!-- gen {marker}"
     return apply
 
 
@@ -55,21 +79,24 @@ def inline(marker, change):
     def apply(text):
         return pattern.sub(lambda m: m.group(1) + change(m.group(2)) + m.group(3), text, count=1)
 
+    apply.marker = f"<!-- gen {marker}"
     return apply
 
 
 def after_marker(marker, change):
-    """Changes each line of the list or table that follows a marker line."""
+    """Changes each line of the list or table that follows the first marker line that starts
+    with marker."""
 
     def apply(text):
         lines = text.split("\n")
-        start = next(n for n, line in enumerate(lines) if line.strip() == marker)
+        start = next(n for n, line in enumerate(lines) if line.strip().startswith(marker))
         end = start + 1
         while end < len(lines) and lines[end].strip().startswith(("-", "|")):
             lines[end] = change(lines[end])
             end += 1
         return "\n".join(lines)
 
+    apply.marker = marker
     return apply
 
 
@@ -164,7 +191,7 @@ def one_address_moved(text):
 def swap_behaviour_rows(text):
     """Gives each compiler of the behaviour table the other one's cells."""
     lines = text.split("\n")
-    start = next(n for n, line in enumerate(lines) if line.startswith("   <!-- behaviour:"))
+    start = next(n for n, line in enumerate(lines) if line.strip().startswith("<!-- behaviour:"))
     first, second = start + 3, start + 4
     cells = [lines[n].split("|") for n in (first, second)]
     lines[first] = "|".join(cells[0][:2] + cells[1][2:])
@@ -187,7 +214,7 @@ FAULTS = [
         r"README.md:\d+: the block \"gen excerpt src/person.cpp"),
     Fault("c_source_changed", "text", "examples/c/main.c", replace(
         "    result = update_person(&boy);", "    update_person(&boy), result = &boy;"),
-        r"the block \"gen excerpt examples/c/main.c"),
+        r"the block \"gen excerpt examples/c/main.c", needs="<!-- gen excerpt examples/c/main.c"),
     Fault("c_main_signature", "text", README, block("excerpt examples/c/main.c", lambda lines: [
         line.replace("int main(void)", "int main()") for line in lines]),
         r"the block \"gen excerpt examples/c/main.c"),
@@ -211,14 +238,15 @@ FAULTS = [
           r"padding_between_fields is empty"),
     Fault("program_changed_but_not_the_documents", "text", "src/main.cpp", lambda text: re.sub(
         r"person boy = \{(-?\d+),", lambda m: f"person boy = {{{int(m.group(1)) + 1},", text),
-        r"the block \"gen fact starting_record"),
+        r"the block \"gen fact starting_record", needs="<!-- gen fact starting_record"),
     Fault("googletest_hash", "text", "BUILDING.md", inline("cmake-default", lambda v: v[:-3] + "0`"),
           r"BUILDING.md:\d+: the block \"gen cmake-default"),
     Fault("three_ways_result", "text", README, inline("output-after", lambda v: v[:-2] + "#`"),
           r"the block \"gen output-after"),
     Fault("three_ways_call", "text", "examples/by_fields/main.cpp", replace(
         "    update_fields(boy.no, boy.name);", "    update_fields(boy.no, &boy.name[0]);"),
-        r"examples/by_fields/main.cpp has 0 lines that hold 'update_fields\(boy.no, boy.name\)'"),
+        r"examples/by_fields/main.cpp has 0 lines that hold 'update_fields\(boy.no, boy.name\)'",
+        needs="<!-- gen quote examples/by_fields/main.cpp 'update_fields(boy.no, boy.name)'"),
     Fault("side_by_side_signature", "text", README, inline("code", lambda v: v.replace("(", " (", 1)),
           r"the block \"gen code"),
     # Terms: none used before it is explained.
@@ -258,11 +286,14 @@ FAULTS = [
                                            [re.sub(r"(main\.cpp:\d+:)\d+", r"\g<1>4", line)]])),
         r"the block \"gen transcript lldb\""),
     # The other checkers (kind "command": run as `lesson.py plant NAME -- CHECKER...`).
+    # The first list of compilers' words, whichever exercise it is (configure runs the fault on
+    # that exercise's check).
     Fault("diagnostic_quote", "command", README, after_marker(
-        "<!-- diagnostics: examples/exercises/dot_on_a_pointer.cpp -->",
-        lambda line: line.replace(": `error: ", ": `error: no such words: ")),
+        "<!-- diagnostics: ", lambda line: re.sub(r": `(error|warning): ",
+                                                  r": `\1: no such words: ", line)),
         r"does not say what the README quotes"),
-    Fault("behaviour_cells", "command", README, swap_behaviour_rows, r"but the README says"),
+    Fault("behaviour_cells", "command", README, swap_behaviour_rows, r"but the README says",
+          needs="<!-- behaviour: "),
     Fault("page_changed_by_hand", "command", "docs/person_demo.html", replace(
         "<title>person_demo, step by step</title>", "<title>person_demo, stepped</title>"),
         r"docs/person_demo\.html is stale"),
@@ -273,10 +304,10 @@ FAULTS = [
     Fault("regenerated_line_one_off", "command", "tools/lesson.py", replace(
         "return [str(src.line_of(path, statement))]",
         "return [str(src.line_of(path, statement) + 1)]"),
-        r"but the gdb transcript shows that statement at line"),
+        r"but the gdb transcript shows that statement at line", needs="<!-- gen transcript gdb"),
     Fault("regenerated_compare_marks_every_line", "command", "tools/lesson.py", replace(
         'mark = "" if a == b else " ← differs"', 'mark = " ← differs"'),
-        r"but the compare table at line \d+ marks 1 and 2"),
+        r"but the compare table at line \d+ marks 1 and 2", needs="<!-- gen compare"),
     # Slips in the makers themselves, which the documents' check would agree with once the
     # update has run: the makers' unit tests (test_makers.py) must see each.
     Fault("maker_excerpt_without_its_brace", "command", "tools/lesson.py", replace(
@@ -311,7 +342,7 @@ FAULTS = [
         'size = len(text.encode("utf-8"))', "size = len(text)"),
         r"FAILED \S*test_values\.py::test_refuses_before_writing"),
     Fault("compile_command", "command", README, replace("src/*.cpp && ./person_demo",
-          "src/*.cc && ./person_demo"), r"matches no file"),
+          "src/*.cc && ./person_demo"), r"matches no file", needs="<!-- compile: person_demo"),
     Fault("recipe_byte", "command", README, block("transcript gdb", line_holding(
         r"^0x[0-9a-f]+:\s+0x[0-9a-f]{2}\b", lambda line: [re.sub(
             r"(:\s+)0x[0-9a-f]{2}", lambda m: m.group(1) + "0x7f", line, count=1)])),
@@ -336,7 +367,21 @@ FAULTS = [
 ]
 
 
-if __name__ == "__main__":
-    # For ctest's list of tests (--list): each fault and its kind.
+def main(arguments):
+    """--list: each fault that applies to the documents, and its kind (ctest's list of tests);
+    --retired: each that does not, and why."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    if arguments[:1] == ["--root"]:
+        root, arguments = arguments[1], arguments[2:]
+    if arguments not in (["--list"], ["--retired"]):
+        raise SystemExit("usage: planted_faults.py [--root ROOT] --list | --retired")
     for fault in FAULTS:
-        print(fault.name, fault.kind)
+        why = fault.retired(root)
+        if arguments == ["--list"] and why is None:
+            print(fault.name, fault.kind)
+        elif arguments == ["--retired"] and why is not None:
+            print(fault.name, why)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
