@@ -587,6 +587,24 @@ foreach(entry IN LISTS traced_programs)
                 COMMAND ${check_in_webkit} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
     set_tests_properties(docs.${program}_page_steps_in_webkit PROPERTIES
                          FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    # What WebKitGTK tells assistive technology over AT-SPI as Next is pressed: one new object
+    # in the live region per step, holding that step's announcement; and the announcement set
+    # as the region's text, which WebKitGTK tells no one, planted.
+    set(check_announcements ${Python3_EXECUTABLE}
+        ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_announcements.py)
+    person_test(NAME docs.${program}_page_announces_in_webkit ${only_debug}
+                MISSING "${python_missing}"
+                COMMAND ${check_announcements} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+    person_test(NAME docs.planted.${program}_announcement_as_text ${only_debug}
+                MISSING "${python_missing}"
+                COMMAND ${check_announcements} --plant text_replaced
+                        ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+    set_tests_properties(docs.${program}_page_announces_in_webkit
+                         docs.planted.${program}_announcement_as_text PROPERTIES
+                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    set_tests_properties(docs.planted.${program}_announcement_as_text PROPERTIES
+                         PASS_REGULAR_EXPRESSION
+                         "saw the planted fault text_replaced: [^\n]* 0 new announcements")
     foreach(fault IN LISTS webkit_page_faults_${program})
         person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
                     COMMAND ${check_in_webkit} --plant ${fault}

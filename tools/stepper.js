@@ -326,7 +326,9 @@ function announce(from) {
   } else {
     said += `Went ${from > current ? "back" : "on"} from step ${from + 1}. ${step.moment}`;
   }
-  byId("announce").textContent = said;
+  // A new paragraph each time, not new text in the old one: WebKitGTK tells assistive
+  // technology of an object added to a live region, and of no change of its text.
+  byId("announce").replaceChildren(make("p", "", said));
 }
 
 function go(index) {

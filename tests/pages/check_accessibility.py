@@ -372,7 +372,8 @@ def plant_unnamed_button(driver, axe_text, version, page):
     print("saw the planted fault unnamed_button:\n" + "\n".join(named))
 
 
-OVERLAY = ('  svg.setAttribute("width", Math.max(1, parseFloat(getComputedStyle(frames).paddingLeft)));',
+OVERLAY = ('  svg.setAttribute("width", Math.max(1, parseFloat(getComputedStyle(frames).'
+           'paddingLeft)));',
            '  svg.setAttribute("width", frames.scrollWidth);')
 
 

@@ -1562,7 +1562,8 @@ PLANTS = {plant.name: plant for plant in [
     Plant("announce_line_twice", "person_demo", "1280x900",
           "step 1: the announcement says \"line 9\" 2 times",
           [("let said = `Step ${current + 1} of ${steps.length}, in ${step.file}. `;",
-            "let said = `Step ${current + 1} of ${steps.length}: ${step.file} line ${step.line}. `;")]),
+            "let said = `Step ${current + 1} of ${steps.length}: ${step.file} line "
+            "${step.line}. `;")]),
     Plant("byte_unnamed", "by_value_demo", "once",
           "is in the accessibility tree as listitem named \"\", not as a list item named",
           [('    cell.setAttribute("aria-label", byteSaid(variable, offset, hex,\n'
