@@ -30,7 +30,7 @@ import draw_trace  # noqa: E402
 from lesson import skip  # noqa: E402
 
 STEPS_HEARD = 5  # Next pressed this many times: enough to hear a change, a call and a print
-WAIT = 10.0  # seconds to wait for each step's event
+WAIT = 3.0  # seconds to wait for each step's event (five times that for WebKit's tree)
 PLANTS = {
     "text_replaced": ('  byId("announce").replaceChildren(make("p", "", said));',
                       '  byId("announce").textContent = said;'),
@@ -91,9 +91,13 @@ def listen(page, trace):
         driver.get(pathlib.Path(page).resolve().as_uri())
         # WebKit builds its tree for assistive technology once one asks for it: the walk asks.
         announce = None
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and "MiniBrowser" in (app.name or ""):
-                announce = find(app, "announce")
+        deadline = time.time() + 5 * WAIT
+        while announce is None and time.time() < deadline:
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and "MiniBrowser" in (app.name or ""):
+                    announce = announce or find(app, "announce")
+            if announce is None:
+                time.sleep(0.5)
         if announce is None:
             problems.append("the page's #announce is not in WebKit's AT-SPI tree")
             return heard, problems
@@ -167,8 +171,11 @@ def main():
         if not shutil.which(tool):
             skip(f"{tool} is missing (Debian: apt-get install {package})")
     # A D-Bus session and a display of its own, so that the accessibility bus is this run's.
+    # Its own runtime folder too: the accessibility bus's socket is kept there, and runs side by
+    # side would share one in the home folder.
     if not os.environ.get("PERSON_ANNOUNCEMENTS_BUS"):
         os.environ["PERSON_ANNOUNCEMENTS_BUS"] = "1"
+        os.environ["XDG_RUNTIME_DIR"] = tempfile.mkdtemp()
         os.execvp("dbus-run-session", ["dbus-run-session", "--", "xvfb-run", "-a", "-s",
                                        "-screen 0 1600x1200x24", sys.executable,
                                        os.path.abspath(__file__)] + sys.argv[1:])
