@@ -250,8 +250,10 @@ endif()
 # The step-through pages against axe-core's WCAG 2.2 A and AA rules in headless Chromium, at the
 # first, a middle and the last step, wide and at 320 px. axe-core is pinned by
 # pages/package-lock.json and installed with npm ci --prefix tests/pages; the check refuses an
-# axe.min.js that is not the one the lock pins. Two planted faults show it can fail: a Back
-# button without a name must give button-name where the page as it stands gives none, and a
+# axe.min.js that is not the one the lock pins. What axe leaves to review is listed, and fails
+# where the page could remove its reason. Three planted faults show it can fail: a Back button
+# without a name must give button-name where the page as it stands gives none, the arrows' SVG
+# spread over the frames must leave their text to review as overlapped (bgOverlap), and a
 # changed axe.min.js must be refused. Chromium is Debian's: native trees on Linux.
 set(test docs.pages_have_no_accessibility_violations)
 if(CMAKE_CROSSCOMPILING OR NOT CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
@@ -266,13 +268,16 @@ else()
     person_test(NAME ${test} MISSING "${python_missing}"
                 COMMAND ${check_accessibility} --optional ${PROJECT_SOURCE_DIR}/docs/index.html
                         ${stepped_pages})
-    foreach(fault unnamed_button tampered_axe)
+    foreach(fault unnamed_button tampered_axe overlay_over_frames)
         person_test(NAME docs.planted.accessibility_${fault} MISSING "${python_missing}"
                     COMMAND ${check_accessibility} --plant ${fault} ${stepped_pages})
     endforeach()
     set_tests_properties(docs.planted.accessibility_unnamed_button PROPERTIES
                          PASS_REGULAR_EXPRESSION
                          "saw the planted fault unnamed_button:\n[^\n]*: button-name \\(")
+    set_tests_properties(docs.planted.accessibility_overlay_over_frames PROPERTIES
+                         PASS_REGULAR_EXPRESSION
+                         "saw the planted fault overlay_over_frames: [^\n]*\n[^\n]*\\(bgOverlap\\)")
 endif()
 
 # update_docs rewrites every generated block (and, in a GCC Debug tree with gdb, the pictures
@@ -660,6 +665,24 @@ foreach(entry IN LISTS traced_programs)
                 COMMAND ${check_in_webkit} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
     set_tests_properties(docs.${program}_page_steps_in_webkit PROPERTIES
                          FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    # What WebKitGTK tells assistive technology over AT-SPI as Next is pressed: one new object
+    # in the live region per step, holding that step's announcement; and the announcement set
+    # as the region's text, which WebKitGTK tells no one, planted.
+    set(check_announcements ${Python3_EXECUTABLE}
+        ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_announcements.py)
+    person_test(NAME docs.${program}_page_announces_in_webkit ${only_debug}
+                MISSING "${python_missing}"
+                COMMAND ${check_announcements} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+    person_test(NAME docs.planted.${program}_announcement_as_text ${only_debug}
+                MISSING "${python_missing}"
+                COMMAND ${check_announcements} --plant text_replaced
+                        ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+    set_tests_properties(docs.${program}_page_announces_in_webkit
+                         docs.planted.${program}_announcement_as_text PROPERTIES
+                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    set_tests_properties(docs.planted.${program}_announcement_as_text PROPERTIES
+                         PASS_REGULAR_EXPRESSION
+                         "saw the planted fault text_replaced: [^\n]* 0 new announcements")
     foreach(fault IN LISTS webkit_page_faults_${program})
         person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
                     COMMAND ${check_in_webkit} --plant ${fault}

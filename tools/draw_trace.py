@@ -534,7 +534,7 @@ ran last &middot; <span class="changed-sample">underlined</span> what it changed
 <pre id="output"></pre>
 </section>
 </div>
-<p id="announce" class="visually-hidden" aria-live="polite"></p>
+<div id="announce" class="visually-hidden" role="status"></div>
 </div>
 <section id="every-step" aria-labelledby="every-step-title">
 <h2 id="every-step-title">Every step, in order</h2>

@@ -150,7 +150,11 @@ function showRecord(row, frameIndex, variable, change) {
     decoded.append(shown);
   });
   row.append(decoded);
+  // To a screen reader each byte is one list item that says where it is and what it holds
+  // ("byte 4 of boy, name[0], 4a, J, changed"); the cells drawn for the eye are hidden from it.
   const bytes = make("div", "bytes");
+  bytes.setAttribute("role", "list");
+  bytes.setAttribute("aria-label", `${variable.name}'s bytes`);
   const fieldAt = new Map(variable.fields.map((field) => [field.offset, field.name]));
   const held = new Set();
   variable.fields.forEach((field) => {
@@ -173,9 +177,34 @@ function showRecord(row, frameIndex, variable, change) {
     cell.append(make("span", "field", label || ""));
     cell.append(make("span", "hex", hex === null ? "??" : hex));
     cell.append(make("span", "char", variable.chars[offset] || ""));
+    cell.querySelectorAll("span").forEach((part) => part.setAttribute("aria-hidden", "true"));
+    cell.setAttribute("role", "listitem");
+    cell.setAttribute("aria-label", byteSaid(variable, offset, hex,
+      Boolean(change && change.bytes.includes(offset))));
     bytes.append(cell);
   });
   row.append(bytes);
+}
+
+// A byte in words: its offset, the field that holds it and which of the field's bytes it is, its
+// hex digits, the character it stands for, and whether the line that ran changed it.
+function byteSaid(variable, offset, hex, changed) {
+  const field = variable.fields.find((f) => offset >= f.offset && offset < f.offset + f.size);
+  let where = "padding";
+  if (field && field.text) {
+    where = `${field.name}[${offset - field.offset}]`;
+  } else if (field) {
+    where = field.size === 1 ? field.name : `${field.name}'s byte ${offset - field.offset}`;
+  }
+  const said = [`byte ${offset} of ${variable.name}`, where, hex === null ? "not known" : hex];
+  const char = variable.chars[offset];
+  if (char) {
+    said.push({"\\0": "the terminator", ".": "not printable"}[char] || char);
+  }
+  if (changed) {
+    said.push("changed");
+  }
+  return said.join(", ");
 }
 
 function showFrames(step) {
@@ -239,7 +268,8 @@ function drawArrows(step) {
   const svg = document.createElementNS(svgNamespace, "svg");
   svg.setAttribute("aria-hidden", "true");
   svg.setAttribute("focusable", "false");
-  svg.setAttribute("width", frames.scrollWidth);
+  // The SVG's own box is the gutter, so that it lies over no text; the arrows reach past it.
+  svg.setAttribute("width", Math.max(1, parseFloat(getComputedStyle(frames).paddingLeft)));
   svg.setAttribute("height", frames.scrollHeight);
   svg.innerHTML =
     '<defs><marker id="head" viewBox="0 0 10 10" refX="9" refY="5" markerWidth="7" ' +
@@ -285,7 +315,8 @@ function showOutput(step) {
 // stands, and from where the listener came.
 function announce(from) {
   const step = steps[current];
-  let said = `Step ${current + 1} of ${steps.length}: ${step.file} line ${step.line}. `;
+  // The line that runs next is named once, by the step's own words.
+  let said = `Step ${current + 1} of ${steps.length}, in ${step.file}. `;
   if (from < 0) {
     said += step.moment;
   } else if (from === current - 1) {
@@ -295,7 +326,9 @@ function announce(from) {
   } else {
     said += `Went ${from > current ? "back" : "on"} from step ${from + 1}. ${step.moment}`;
   }
-  byId("announce").textContent = said;
+  // A new paragraph each time, not new text in the old one: WebKitGTK tells assistive
+  // technology of an object added to a live region, and of no change of its text.
+  byId("announce").replaceChildren(make("p", "", said));
 }
 
 function go(index) {

@@ -17,6 +17,11 @@ Content-Security-Policy does not cover (a <script> element would be refused).
 must report what the fault breaks, and without it, it must not (the control). The faults:
   unnamed_button  a copy of the first PAGE whose Back button has no text: "button-name"
   tampered_axe    a copy of axe.min.js with a line added: it must be refused
+  overlay_over_frames  a copy of the first PAGE whose arrows' SVG spans the frames, over their
+                  text: axe must leave them to review as "bgOverlap", which the check refuses
+
+What axe leaves to review ("needs review", its incomplete results) is listed with its reasons;
+those in LEFT_TO_REVIEW the page cannot remove, and any other reason fails the check.
 
 Needs Debian's chromium, chromium-driver and python3-selenium, and axe-core installed by npm.
 Where one is missing, it says "SKIPPED: ..." (the test is then skipped), unless
@@ -117,12 +122,32 @@ return document.getElementById('next') ||
 """
 RUN_AXE = """
 const done = arguments[arguments.length - 1];
-axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}, resultTypes: ['violations']})
+// Why axe could not decide: the messageKey its checks leave (color-contrast's "bgOverlap"), else
+// the check's own message.
+const reasons = (node) => [...node.any, ...node.all, ...node.none].map(check =>
+  (check.data && check.data.messageKey) || `${check.id}: ${check.message}`);
+axe.run(document, {runOnly: {type: 'tag', values: arguments[0]},
+                   resultTypes: ['violations', 'incomplete']})
   .then(results => done({violations: results.violations.map(v => ({
       id: v.id, impact: v.impact, help: v.help,
-      targets: v.nodes.map(n => n.target.map(String).join(' >>> '))}))}))
+      targets: v.nodes.map(n => n.target.map(String).join(' >>> '))})),
+    incomplete: results.incomplete.flatMap(v => v.nodes.map(n => ({
+      id: v.id, target: n.target.map(String).join(' >>> '), reasons: reasons(n)})))}))
   .catch(error => done({error: String(error && error.stack || error)}));
 """
+# What axe leaves to a person ("needs review"), by the reason it gives. These the page cannot
+# remove, and check_page.py measures the contrast of those texts itself from computed colours:
+LEFT_TO_REVIEW = {
+    # a text of one or two characters: a line number, a byte's hex digits
+    "shortTextContent": r"",
+    # a source line that the source pane's scrolled edge cuts (only those)
+    "elmPartiallyObscured": r'^li\[data-line="\d+"\] > ',
+    # a text outside the window
+    "outsideViewport": r"",
+}
+# Any other reason fails: the page put it there (an element drawn over the text, "bgOverlap", as
+# the arrows' SVG did when it spanned the frames; a background image or gradient; a text cut by
+# an element over it), or it is one not seen before, to be looked at and named here.
 
 
 def start_browser():
@@ -155,10 +180,11 @@ def start_browser():
 
 
 def check_page(driver, axe_text, version, page, label=None):
-    """Every violation of the page at each size and chosen step, as lines, and what was run."""
+    """Every violation of the page at each size and chosen step, and what axe left to review, as
+    lines, and what was run."""
     label = label or page.name
     url = page.resolve().as_uri()
-    found, problems, runs = [], [], 0
+    found, review, problems, runs = [], [], [], 0
     for width, height in SIZES:
         # A window is never narrower than the browser allows (500 px): a phone's is emulated.
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
@@ -173,7 +199,7 @@ def check_page(driver, axe_text, version, page, label=None):
         if loaded != version:
             problems.append(f"{label}: axe-core {version} did not load in the page (axe.version "
                             f"is {loaded})")
-            return found, problems, runs
+            return found, review, problems, runs
         position = driver.execute_script(POSITION)
         if position is None:
             stops = [None]  # no stepper: the page as it is
@@ -190,6 +216,14 @@ def check_page(driver, axe_text, version, page, label=None):
             if "error" in result:
                 problems.append(f"{where}: axe failed: {result['error']}")
                 continue
+            for item in result["incomplete"]:
+                reasons = ", ".join(item["reasons"]) or "(no reason given)"
+                kept = all(reason in LEFT_TO_REVIEW
+                           and re.search(LEFT_TO_REVIEW[reason], item["target"])
+                           for reason in item["reasons"])
+                review.append({"where": where, "id": item["id"], "kept": kept and item["reasons"],
+                               "line": f"{where}: {item['id']} needs review ({reasons}) -- "
+                                       f"{item['target']}"})
             for violation in result["violations"]:
                 targets = violation["targets"]
                 named = ", ".join(targets[:TARGETS_SHOWN])
@@ -198,7 +232,7 @@ def check_page(driver, axe_text, version, page, label=None):
                 found.append({"where": where, "id": violation["id"],
                               "line": f"{where}: {violation['id']} ({violation['impact']}): "
                                       f"{violation['help']} -- {named}"})
-    return found, problems, runs
+    return found, review, problems, runs
 
 
 def walk_to(driver, stop, total, where, problems):
@@ -235,7 +269,8 @@ def main():
     parser.add_argument("--axe", required=True, type=pathlib.Path,
                         help="axe-core's axe.min.js in tests/pages/node_modules")
     parser.add_argument("--optional", action="append", default=[], type=pathlib.Path)
-    parser.add_argument("--plant", choices=("unnamed_button", "tampered_axe"))
+    parser.add_argument("--plant", choices=("unnamed_button", "tampered_axe",
+                                            "overlay_over_frames"))
     parser.add_argument("pages", nargs="+", type=pathlib.Path)
     args = parser.parse_args()
 
@@ -278,10 +313,15 @@ def main():
         if args.plant == "unnamed_button":
             plant_unnamed_button(driver, axe_text, version, args.pages[0])
             return
-        found, problems, runs = [], [], 0
+        if args.plant == "overlay_over_frames":
+            plant_overlay_over_frames(driver, axe_text, version, args.pages[0])
+            return
+        found, review, problems, runs = [], [], [], 0
         for page in pages:
-            page_found, page_problems, page_runs = check_page(driver, axe_text, version, page)
+            page_found, page_review, page_problems, page_runs = check_page(
+                driver, axe_text, version, page)
             found += page_found
+            review += page_review
             problems += page_problems
             runs += page_runs
     finally:
@@ -289,9 +329,16 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
     for note in notes:
         print(note)
+    print(f"axe-core left {len(review)} items to review in {runs} runs:")
+    for item in review:
+        print(f"  {item['line']}")
+    removable = [item["line"] for item in review if not item["kept"]]
+    problems += [f"{line}: a reason the page can remove (not one of "
+                 f"{', '.join(LEFT_TO_REVIEW)})" for line in removable]
     if problems or found:
         lines = problems + [item["line"] for item in found]
-        raise SystemExit(f"{len(found)} accessibility violations (axe-core {version}, "
+        raise SystemExit(f"{len(found)} accessibility violations and {len(removable)} items "
+                         f"left to review that the page can remove (axe-core {version}, "
                          f"{', '.join(TAGS)}) in {runs} runs:\n" + "\n".join(lines))
     print(f"axe-core {version} ({', '.join(TAGS)}) found no violation in {runs} runs: "
           f"{', '.join(page.name for page in pages)}, at the first, a middle and the last step, "
@@ -304,11 +351,11 @@ def plant_unnamed_button(driver, axe_text, version, page):
     planted_text = unname_back_button(page.read_text(encoding="utf-8"))
     if planted_text is None:
         raise SystemExit(f"cannot plant unnamed_button: {page} has no <button id=\"back\">")
-    control, problems, _ = check_page(driver, axe_text, version, page)
+    control, _, problems, _ = check_page(driver, axe_text, version, page)
     with tempfile.TemporaryDirectory() as copy:
         planted = pathlib.Path(copy) / page.name
         planted.write_text(planted_text, encoding="utf-8")
-        seen, planted_problems, _ = check_page(driver, axe_text, version, planted,
+        seen, _, planted_problems, _ = check_page(driver, axe_text, version, planted,
                                                label=f"{page.name} (Back unnamed)")
     problems += planted_problems
     if problems:
@@ -323,6 +370,42 @@ def plant_unnamed_button(driver, axe_text, version, page):
                          f"an unnamed Back button gave no button-name violation; it gave:\n"
                          + ("\n".join(item["line"] for item in seen) or "(nothing)"))
     print("saw the planted fault unnamed_button:\n" + "\n".join(named))
+
+
+OVERLAY = ('  svg.setAttribute("width", Math.max(1, parseFloat(getComputedStyle(frames).'
+           'paddingLeft)));',
+           '  svg.setAttribute("width", frames.scrollWidth);')
+
+
+def plant_overlay_over_frames(driver, axe_text, version, page):
+    """The arrows' SVG as wide as the frames, over their text: axe must leave that text to review
+    for a reason the page can remove, where the page as it stands leaves none (the control)."""
+    # pylint: disable=import-outside-toplevel
+    from check_page import rehash
+    text = page.read_text(encoding="utf-8")
+    if text.count(OVERLAY[0]) != 1:
+        raise SystemExit(f"cannot plant overlay_over_frames: {page} does not size the arrows' "
+                         f"SVG with {OVERLAY[0].strip()!r} once")
+    _, control, problems, _ = check_page(driver, axe_text, version, page)
+    with tempfile.TemporaryDirectory() as copy:
+        planted = pathlib.Path(copy) / page.name
+        planted.write_text(rehash(text.replace(*OVERLAY)), encoding="utf-8")
+        _, seen, planted_problems, _ = check_page(driver, axe_text, version, planted,
+                                                  label=f"{page.name} (arrows over the frames)")
+    problems += planted_problems
+    if problems:
+        raise SystemExit("\n".join(problems))
+    unplanted = [item["line"] for item in control if not item["kept"]]
+    if unplanted:
+        raise SystemExit("the page as it stands already leaves items to review for reasons it "
+                         "can remove:\n" + "\n".join(unplanted))
+    overlapped = [item["line"] for item in seen if "bgOverlap" in item["line"]
+                  and not item["kept"]]
+    if not overlapped:
+        raise SystemExit("the check missed the planted fault overlay_over_frames: no item left to "
+                         "review for bgOverlap")
+    print(f"saw the planted fault overlay_over_frames: {len(overlapped)} items, the first:\n"
+          + overlapped[0])
 
 
 if __name__ == "__main__":

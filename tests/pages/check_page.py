@@ -13,7 +13,9 @@ window together without a scroll. Then it steps back, uses the buttons, the slid
 and End keys, checks that the focus stays on a usable control at either end, that modified
 arrows and arrows inside the source pane do not step, that #step=N opens step N without adding
 to the history, and that the page scrolls no sideways, asked for nothing over the network and
-logged no error. Once per page, it reads the accessibility tree (the buttons' names, the arrows
+logged no error. Once per page, at the first and a middle step, it measures the contrast of
+every text in the frames, the source pane and the controls from computed colours (in WebKit
+too), and it reads the accessibility tree (the buttons' names, the arrows
 kept out, the marked line in), the page in forced colours, the page printed (one sheet, every
 line, no controls, each sheet headed by its step and the line that ran), the page without its
 script (scripts off, the script refused by the policy, a browser without replaceChildren: every
@@ -418,7 +420,7 @@ def heard(trace, number, came_from):
     """The announcement at step number, reached from step came_from (None: on opening)."""
     step = trace["steps"][number]
     said = told(trace, number)
-    head = f"Step {number + 1} of {len(trace['steps'])}: {step['file']} line {step['line']}. "
+    head = f"Step {number + 1} of {len(trace['steps'])}, in {step['file']}. "
     if came_from == number - 1:
         return head + " ".join(said["story"])
     if came_from is None:
@@ -651,9 +653,14 @@ def check_step(state, number, trace, where, came_from, size):
     expect(state["frames"] == [f["function"] for f in step["frames"]],
            f"{label}: draws the frames {state['frames']}")
     expect(state["output"] == step["output"], f"{label}: shows the output {state['output']!r}")
-    expect(state["announce"].startswith(f"Step {number + 1} of {total}: {step['file']} line "
-                                        f"{step['line']}."),
+    expect(state["announce"].startswith(f"Step {number + 1} of {total}, in {step['file']}. "),
            f"{label}: announces \"{state['announce']}\"")
+    # The line that runs next is heard once (twice only where the line that ran has its number).
+    times = len(re.findall(rf"\bline {step['line']}\b", state["announce"], re.I))
+    ran_too = number and steps[number - 1]["line"] == step["line"]
+    expect(times == 1 or (ran_too and times == 2),
+           f"{label}: the announcement says \"line {step['line']}\" {times} times: "
+           f"\"{state['announce']}\"")
     expected_announcement = heard(trace, number, came_from)
     expect(state["announce"] == expected_announcement,
            f"{label}: the announcement is \"{state['announce']}\", expected "
@@ -836,6 +843,58 @@ def check_accessibility_tree(driver, where):
            f"(ignored: {node and node.get('ignored')}), not as a list item")
 
 
+def byte_said(variable, offset, changed):
+    """A record's byte as a screen reader must get it, from the trace: "byte 4 of boy, name[0],
+    4a, J, changed"."""
+    _, hex_text, char, _ = expected_cells(variable)[offset]
+    where = "padding"
+    for field in variable["fields"]:
+        at = offset - field["offset"]
+        if 0 <= at < field["size"]:
+            where = (f"{field['name']}[{at}]" if field["text"] else field["name"]
+                     if field["size"] == 1 else f"{field['name']}'s byte {at}")
+    said = [f"byte {offset} of {variable['name']}", where,
+            "not known" if hex_text == "??" else hex_text]
+    if char:
+        said.append({"\\0": "the terminator", ".": "not printable"}.get(char, char))
+    if changed:
+        said.append("changed")
+    return ", ".join(said)
+
+
+def check_byte_names(driver, where, trace):
+    """At the first step where a byte changed, each byte of each record is one list item named
+    with its offset, field, hex digits, character and whether it changed; the cells drawn for
+    the eye are kept out of the tree."""
+    steps = trace["steps"]
+    number = next((n for n in range(len(steps)) if told(trace, n)["bytes"]), None)
+    expect(number is not None, f"{where}: no step changes a byte, to read the bytes' names at")
+    if number is None:
+        return
+    driver.execute_script(f"location.hash = '#step={number + 1}'")
+    settled(driver)
+    changed = told(trace, number)["bytes"]
+    for f, frame in enumerate(steps[number]["frames"]):
+        for variable in frame["variables"]:
+            if "bytes" not in variable:
+                continue
+            for offset in range(variable["size"]):
+                cell = (f'.byte[data-frame="{f}"][data-variable="{variable["name"]}"]'
+                        f'[data-offset="{offset}"]')
+                node = accessibility_node(driver, cell)
+                name = node and node.get("name", {}).get("value")
+                role = node and node.get("role", {}).get("value")
+                expected = byte_said(variable, offset,
+                                     (str(f), variable["name"], str(offset)) in changed)
+                label = f"{where}, step {number + 1}: byte {offset} of {variable['name']}"
+                expect(role == "listitem" and name == expected,
+                       f"{label} is in the accessibility tree as {role} named {quoted(name)}, "
+                       f"not as a list item named \"{expected}\"")
+                expect(not (node and node.get("childIds")),
+                       f"{label}: its drawn cells (its hex digits, its character) are read out on "
+                       "their own, beside its name")
+
+
 def check_forced_colours(driver, where):
     driver.execute_script("location.hash = '#step=2'")
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
@@ -961,12 +1020,104 @@ def check_relayout(driver, trace, where):
                                     f"{arrow['to']}")
 
 
+# The contrast of every text in the frames, the source pane and the controls, worked out from
+# computed colours as WCAG 2.2 defines it (axe cannot: it leaves the frames to a person). Each
+# text's colour is laid over the backgrounds of its element and of every element up to the
+# canvas (white), each element's opacity taken as a group's, as a browser paints them; the
+# ratio is that of the two relative luminances, (L1 + 0.05) / (L2 + 0.05). Disabled buttons
+# are exempt (WCAG 1.4.3: inactive components).
+CONTRAST = """
+const parse = (text) => {
+  const found = /rgba?\\(([\\d.]+),? ([\\d.]+),? ([\\d.]+)(?:,? \\/? ?([\\d.]+%?))?\\)/.exec(text);
+  if (!found) return null;
+  let alpha = found[4] === undefined ? 1 : parseFloat(found[4]);
+  if (found[4] && found[4].endsWith('%')) alpha /= 100;
+  return [+found[1] / 255, +found[2] / 255, +found[3] / 255, alpha];
+};
+// Premultiplied colours: a over b.
+const over = (a, b) => a.map((channel, i) => channel + b[i] * (1 - a[3]));
+const premultiplied = (c) => [c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]];
+const luminance = (c) => {
+  const lin = c.slice(0, 3).map(v => v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+  return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2];
+};
+const describe = (e) => {
+  const parts = [];
+  for (let at = e; at && at !== document.body; at = at.parentElement) {
+    let part = at.tagName.toLowerCase() + (at.id ? '#' + at.id : '') +
+      [...at.classList].map(c => '.' + c).join('');
+    for (const [key, value] of Object.entries(at.dataset)) part += `[data-${key}="${value}"]`;
+    parts.unshift(part);
+    if (at.id) break;
+  }
+  return parts.join(' > ');
+};
+const unknown = [];
+const seen = (e, withText) => {
+  let painted = null;  // the group of the element below on the way up, painted
+  for (let at = e; at; at = at.parentElement) {
+    const style = getComputedStyle(at);
+    if (style.backgroundImage !== 'none') unknown.push(describe(at));
+    let group = premultiplied(parse(style.backgroundColor) || [0, 0, 0, 0]);
+    if (painted) group = over(painted, group);
+    else if (withText) group = over(premultiplied(parse(style.color)), group);
+    painted = group.map(channel => channel * parseFloat(style.opacity));
+  }
+  return over(painted, [1, 1, 1, 1]);
+};
+const texts = [];
+for (const area of arguments[0]) {
+  for (const root of document.querySelectorAll(area)) {
+    for (const e of [root, ...root.querySelectorAll('*')]) {
+      if (e.closest('svg')) continue;
+      const own = [...e.childNodes].filter(n => n.nodeType === 3 && n.textContent.trim());
+      if (!own.length || !e.getClientRects().length) continue;
+      const style = getComputedStyle(e);
+      if (style.visibility !== 'visible' || parseFloat(style.opacity) === 0) continue;
+      if (e.closest('button:disabled')) continue;
+      const size = parseFloat(style.fontSize);
+      const large = size >= 24 || (size >= 18.66 && parseInt(style.fontWeight, 10) >= 700);
+      const fg = luminance(seen(e, true)), bg = luminance(seen(e, false));
+      const ratio = (Math.max(fg, bg) + 0.05) / (Math.min(fg, bg) + 0.05);
+      texts.push({area, what: describe(e), text: own.map(n => n.textContent.trim()).join(' '),
+                  ratio, needs: large ? 3 : 4.5, colour: style.color});
+    }
+  }
+}
+return {texts, unknown: [...new Set(unknown)]};
+"""
+CONTRAST_AREAS = ["#frames", "#source", "nav"]
+
+
+def check_contrast(driver, where, total):
+    """At the first and a middle step: every text in the frames, the source pane and the
+    controls at 4.5:1 against what lies behind it (3:1 where it is large)."""
+    for number in sorted({1, (total + 1) // 2}):
+        driver.execute_script(f"location.hash = '#step={number}'")
+        settled(driver)
+        label = f"{where}, step {number}"
+        found = driver.execute_script(CONTRAST, CONTRAST_AREAS)
+        expect(found["texts"], f"{label}: no text found to measure the contrast of")
+        areas_seen = {text["area"] for text in found["texts"]}
+        expect(areas_seen == set(CONTRAST_AREAS),
+               f"{label}: the contrast was measured in {sorted(areas_seen)} only")
+        for what in found["unknown"]:
+            failures.append(f"{label}: {what} has a background image: its contrast cannot be "
+                            "worked out from colours")
+        for text in found["texts"]:
+            expect(text["ratio"] >= text["needs"],
+                   f"{label}: the contrast of {text['what']} ({quoted(text['text'][:40])}, "
+                   f"{text['colour']}) is {text['ratio']:.2f}:1, under {text['needs']}:1")
+
+
 def check_page_once(driver, page, trace, where):
     """Checks made once per page at 1280 x 900."""
     check_relayout(driver, trace, where)
+    check_contrast(driver, where, len(trace["steps"]))
     if webkit:
         return  # what follows asks Chromium's DevTools
     check_accessibility_tree(driver, where)
+    check_byte_names(driver, where, trace)
     check_forced_colours(driver, where)
     check_print(driver, where, trace)
     text = pathlib.Path(page).read_text(encoding="utf-8")
@@ -1408,6 +1559,26 @@ PLANTS = {plant.name: plant for plant in [
           "in forced colours the line that runs next has the background",
           [("  .line.current { forced-color-adjust: none; background: Highlight; "
             "color: HighlightText; }\n", "")]),
+    Plant("pale_frame_label", "person_demo", "once",
+          'span.field ("no", rgb(170, 170, 170)) is 2.26:1, under 4.5:1',
+          [("height: 1rem; color: #4a4a4a;", "height: 1rem; color: #aaa;")]),
+    Plant("pale_line_numbers", "by_value_demo", "once",
+          '> span.number ("1", rgb(150, 150, 150)) is 2.74:1, under 4.5:1',
+          [(".line .number { text-align: right; color: #4a4a4a; }",
+            ".line .number { text-align: right; color: #969696; }")], browser="webkit"),
+    Plant("announce_line_twice", "person_demo", "1280x900",
+          "step 1: the announcement says \"line 9\" 2 times",
+          [("let said = `Step ${current + 1} of ${steps.length}, in ${step.file}. `;",
+            "let said = `Step ${current + 1} of ${steps.length}: ${step.file} line "
+            "${step.line}. `;")]),
+    Plant("byte_unnamed", "by_value_demo", "once",
+          "is in the accessibility tree as listitem named \"\", not as a list item named",
+          [('    cell.setAttribute("aria-label", byteSaid(variable, offset, hex,\n'
+            '      Boolean(change && change.bytes.includes(offset))));\n', "")]),
+    Plant("bytes_read_as_digits", "person_demo", "once",
+          "its drawn cells (its hex digits, its character) are read out on their own",
+          [('    cell.querySelectorAll("span").forEach((part) => part.setAttribute("aria-hidden", '
+            '"true"));\n', "")]),
     Plant("no_index", "person_demo", "once", "index.html is missing", drop_index=True),
     Plant("underline_dropped", "person_demo", "1280x900", "is not underlined",
           [("                     text-decoration-line: underline; text-decoration-thickness: 2px;",

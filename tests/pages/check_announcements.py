@@ -1,0 +1,211 @@
+"""Steps through a step-through page in WebKit (Debian's MiniBrowser, under Xvfb and a D-Bus
+session of its own) and listens to what WebKitGTK tells assistive technology over AT-SPI, as
+Orca would: each press of Next must put exactly one new object into the page's live region (an
+object:children-changed:add event on #announce, a status), whose text is that step's
+announcement as check_page.py works it out from the trace. WebKitGTK sends no text-changed event
+for a live region whose text is replaced, so a page that only sets its text is heard by no one.
+
+  check_announcements.py PAGE TRACE                the page must pass
+  check_announcements.py --plant NAME PAGE TRACE   with the fault NAME planted it must fail:
+      text_replaced   the announcement set as the live region's text: no event
+
+Needs webkit2gtk-driver, xvfb, xauth, dbus, at-spi2-core and python3-pyatspi. Where one is
+missing, it says "SKIPPED: ..." (the test is then skipped), unless PERSON_REQUIRE_ALL_TESTS is
+set.
+"""
+
+import json
+import os
+import pathlib
+import shutil
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+sys.path.insert(0, HERE)
+import draw_trace  # noqa: E402
+from lesson import skip  # noqa: E402
+
+STEPS_HEARD = 5  # Next pressed this many times: enough to hear a change, a call and a print
+WAIT = 3.0  # seconds to wait for each step's event (five times that for WebKit's tree)
+PLANTS = {
+    "text_replaced": ('  byId("announce").replaceChildren(make("p", "", said));',
+                      '  byId("announce").textContent = said;'),
+}
+
+
+def attributes(accessible):
+    try:
+        return dict(a.split(":", 1) for a in accessible.getAttributes() if ":" in a)
+    except Exception:  # pylint: disable=broad-except  (an object gone while asked)
+        return {}
+
+
+def text_of(accessible):
+    try:
+        text = accessible.queryText()
+        return text.getText(0, -1)
+    except Exception:  # pylint: disable=broad-except
+        return None
+
+
+def find(accessible, element_id):
+    """The accessible of the element with this id, below accessible."""
+    if attributes(accessible).get("id") == element_id:
+        return accessible
+    for index in range(accessible.childCount):
+        child = accessible.getChildAtIndex(index)
+        found = child is not None and find(child, element_id)
+        if found:
+            return found
+    return None
+
+
+def listen(page, trace):
+    """The announcements heard after each press of Next, as [(step, [texts])], and problems."""
+    # pylint: disable=import-outside-toplevel
+    import pyatspi
+    import check_page
+    from selenium.webdriver.common.by import By
+
+    heard, problems = [], []
+    added = []
+    lock = threading.Condition()
+
+    def on_event(event):
+        if attributes(event.source).get("id") != "announce":
+            return
+        child = event.any_data
+        with lock:
+            added.append(text_of(child) if child is not None else None)
+            lock.notify_all()
+
+    pyatspi.Registry.registerEventListener(on_event, "object:children-changed:add")
+    check_page.webkit = True
+    profile = tempfile.mkdtemp()
+    driver = check_page.start(1280, 900, profile)
+    try:
+        driver.get(pathlib.Path(page).resolve().as_uri())
+        # WebKit builds its tree for assistive technology once one asks for it: the walk asks.
+        announce = None
+        deadline = time.time() + 5 * WAIT
+        while announce is None and time.time() < deadline:
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and "MiniBrowser" in (app.name or ""):
+                    announce = announce or find(app, "announce")
+            if announce is None:
+                time.sleep(0.5)
+        if announce is None:
+            problems.append("the page's #announce is not in WebKit's AT-SPI tree")
+            return heard, problems
+        role = announce.getRoleName()
+        if role != "status bar":
+            problems.append(f"#announce is a {role} to AT-SPI, not a status")
+
+        def press():
+            try:
+                for number in range(1, min(STEPS_HEARD, len(trace["steps"]) - 1) + 1):
+                    with lock:
+                        added.clear()
+                    driver.find_element(By.ID, "next").click()
+                    deadline = time.time() + WAIT
+                    with lock:
+                        while not added and time.time() < deadline:
+                            lock.wait(deadline - time.time())
+                    time.sleep(0.5)  # a second event would come by then
+                    with lock:
+                        heard.append((number, list(added)))
+            finally:
+                pyatspi.Registry.stop()
+
+        threading.Thread(target=press, daemon=True).start()
+        pyatspi.Registry.start()
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+    return heard, problems
+
+
+def check(page, trace):
+    import check_page  # pylint: disable=import-outside-toplevel
+    heard, failures = listen(page, trace)
+    total = len(trace["steps"])
+    for number, texts in heard:
+        label = f"{pathlib.Path(page).name} in WebKit, step {number + 1} of {total}"
+        expected = check_page.heard(trace, number, number - 1)
+        if len(texts) != 1:
+            failures.append(f"{label}: WebKit told assistive technology of {len(texts)} new "
+                            f"announcements, not one: {texts}")
+        elif texts[0] != expected:
+            failures.append(f"{label}: WebKit told assistive technology \"{texts[0]}\", expected "
+                            f"\"{expected}\"")
+    if not heard and not failures:
+        failures.append("no step was heard")
+    return heard, failures
+
+
+def main():
+    arguments = sys.argv[1:]
+    plant = None
+    if len(arguments) == 4 and arguments[0] == "--plant":
+        plant, arguments = arguments[1], arguments[2:]
+        if plant not in PLANTS:
+            raise SystemExit(f"no planted fault {plant}: the faults are {', '.join(PLANTS)}")
+    if len(arguments) != 2:
+        raise SystemExit(__doc__)
+    page, trace_path = arguments
+    try:
+        import pyatspi  # noqa: F401  pylint: disable=import-outside-toplevel,unused-import
+        import selenium  # noqa: F401  pylint: disable=import-outside-toplevel,unused-import
+    except ImportError:
+        skip("python3-pyatspi or python3-selenium is not installed (Debian: apt-get install "
+             "python3-pyatspi at-spi2-core dbus python3-selenium)")
+    import check_page  # pylint: disable=import-outside-toplevel
+    if not check_page.WEBKIT_BROWSER or not check_page.WEBKIT_DRIVER:
+        skip("WebKit's MiniBrowser and WebKitWebDriver are not installed (Debian: apt-get install "
+             "webkit2gtk-driver)")
+    for tool, package in (("dbus-run-session", "dbus"), ("xvfb-run", "xvfb xauth")):
+        if not shutil.which(tool):
+            skip(f"{tool} is missing (Debian: apt-get install {package})")
+    # A D-Bus session and a display of its own, so that the accessibility bus is this run's.
+    # Its own runtime folder too: the accessibility bus's socket is kept there, and runs side by
+    # side would share one in the home folder.
+    if not os.environ.get("PERSON_ANNOUNCEMENTS_BUS"):
+        os.environ["PERSON_ANNOUNCEMENTS_BUS"] = "1"
+        os.environ["XDG_RUNTIME_DIR"] = tempfile.mkdtemp()
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", "xvfb-run", "-a", "-s",
+                                       "-screen 0 1600x1200x24", sys.executable,
+                                       os.path.abspath(__file__)] + sys.argv[1:])
+    if not os.path.exists(trace_path):
+        skip(f"no trace was made: {trace_path}")
+    with open(trace_path, encoding="utf-8") as trace_file:
+        trace = json.load(trace_file)
+    text = draw_trace.page(trace)
+    if plant:
+        old, new = PLANTS[plant]
+        if text.count(old) != 1:
+            raise SystemExit(f"the planted fault {plant} finds {old!r} {text.count(old)} times")
+        text = check_page.rehash(text.replace(old, new))
+    folder = tempfile.mkdtemp()
+    try:
+        drawn = os.path.join(folder, os.path.basename(page))
+        pathlib.Path(drawn).write_text(text, encoding="utf-8")
+        heard, failures = check(drawn, trace)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    if plant:
+        if not failures:
+            raise SystemExit(f"the planted fault {plant} went unseen: every step was heard once")
+        print(f"saw the planted fault {plant}: {failures[0]}")
+        return
+    if failures:
+        raise SystemExit("\n".join(failures))
+    print(f"WebKit told assistive technology each of {len(heard)} steps of {page} once, as the "
+          "trace says")
+
+
+if __name__ == "__main__":
+    main()
