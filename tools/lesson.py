@@ -645,6 +645,31 @@ FACTS_MADE = {
 }
 
 
+def gen_fact_keys(args, old, src):
+    """fact-keys: every key that `fact KEY` can state, with its value for this record: those that
+    tools/record_facts.cpp measures, then those made from them here (FACTS_MADE)."""
+    if args:
+        raise Fault("takes no arguments")
+    if src.facts is None:
+        raise Missing("no facts program was given")
+
+    def cell(value):
+        if value == "":
+            return "(empty)"
+        value = value.replace("|", "\\|")
+        return value if "`" in value else f"`{value}`"
+
+    rows = ["| key | for this record | from |", "|---|---|---|"]
+    rows += [f"| `{key}` | {cell(value)} | measured |" for key, value in src.facts.items()]
+    for key, make in FACTS_MADE.items():
+        try:
+            value = cell(make(src))
+        except Fault:
+            value = "(refused for this record)"
+        rows.append(f"| `{key}` | {value} | made |")
+    return rows
+
+
 def gen_line(args, old, src):
     """line FILE STATEMENT (inline): the number of the line of FILE that holds STATEMENT."""
     path, statement = args
@@ -820,6 +845,7 @@ GENERATORS = {
     "output-after": gen_output_after,
     "bytes": gen_bytes,
     "fact": gen_fact,
+    "fact-keys": gen_fact_keys,
     "line": gen_line,
     "code": gen_code_line,
     "quote": gen_quote,
@@ -987,8 +1013,14 @@ def read_blocks(document, reading):
         begin = BEGIN.fullmatch(comment.text)
         if not begin:
             word = OTHER_MARKER.match(comment.text)
+            if "\n" in comment.text and (re.match(r"<!--\s*/?gen\b", comment.text) or word):
+                one_line = " ".join(comment.text.split())
+                raise Fault(f"{document}:{number}: the marker \"{one_line}\" breaks over "
+                            f"{comment.text.count(chr(10)) + 1} lines; a marker stays on one "
+                            "line (re-wrapping a paragraph breaks it): join it again")
             if comment.text == END:
-                raise Fault(f"{document}:{number}: an end marker without its block")
+                raise Fault(f"{document}:{number}: an end marker without its block (its "
+                            "marker taken out, or broken over two lines?)")
             if word and word.group(1) not in OTHER_MARKERS:
                 raise Fault(f"{document}:{number}: \"{comment.text}\" looks like a marker, but "
                             "no check reads it")

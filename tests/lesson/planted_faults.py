@@ -270,6 +270,14 @@ FAULTS = [
           "<!-- gen bites little -->"), r"\"gen bites little\" names no kind of block"),
     Fault("block_without_end", "text", README, block("bytes little", lambda lines: lines + [
         "<!-- gen bytes little -->"]), r"a block begins inside the block"),
+    Fault("marker_over_two_lines", "text", README, replace("<!-- gen fact no_alignment -->",
+          "<!-- gen fact\nno_alignment -->"), r"README.md:\d+: the marker \"<!-- gen fact "
+          r"no_alignment -->\" breaks over 2 lines", needs="<!-- gen fact no_alignment"),
+    # HACKING.md's table of fact keys: a value that is not this record's.
+    Fault("fact_keys_value", "text", "HACKING.md", block("fact-keys", line_holding(
+        r"^\| `size` \|", lambda line: [re.sub(r"`(\d+)`", lambda m: f"`{add_one(m.group(1))}`",
+                                                line, count=1)])),
+        r"HACKING.md:\d+: the block \"gen fact-keys"),
     Fault("undeclared_marker", "text", README, replace("<!-- gen bytes little -->",
           "<!-- facts: size -->\n<!-- gen bytes little -->"), r"looks like a marker, but no check"),
     # The debugger transcripts, against real runs.

@@ -55,7 +55,10 @@ def test_markers(text, expected):
      r"^D.md:3: the block has no end marker <!-- /gen -->$"),
     ("Size <!-- gen fact size -->16\nand more<!-- /gen -->\n",
      r"^D.md:1: \"<!-- gen fact size -->\" has no <!-- /gen --> on its line$"),
-    ("Text.\n\n<!-- /gen -->\n", r"^D.md:3: an end marker without its block$"),
+    ("Text.\n\n<!-- /gen -->\n", r"^D.md:3: an end marker without its block \("),
+    ("Size <!-- gen fact\nsize -->16<!-- /gen --> bytes.\n",
+     r"^D.md:1: the marker \"<!-- gen fact size -->\" breaks over 2 lines; a marker stays on "
+     r"one line"),
     ("<!-- gen fact size -->\n<!-- /gen -->\n", r"^D.md:1: \"gen fact\" stands within a line$"),
     ("Text <!-- facts: size --> here.\n",
      r"^D.md:1: \"<!-- facts: size -->\" looks like a marker, but no check reads it$"),
