@@ -724,7 +724,7 @@ endforeach()
 if(traces)
     list(TRANSFORM traces PREPEND "--trace=" OUTPUT_VARIABLE trace_options)
     person_test(NAME lesson.pictures_show_a_real_run ${only_debug} MISSING "${python_missing}"
-                COMMAND ${lesson} check --only picture ${trace_options})
+                COMMAND ${lesson} check --only picture,stepping ${trace_options})
     person_test(NAME docs.pages_are_drawn_from_a_real_run ${only_debug} MISSING "${python_missing}"
                 COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/draw_trace.py check-pages
                         ${PROJECT_SOURCE_DIR} ${traces})
@@ -741,12 +741,13 @@ if(traces)
                 lesson.planted.page_pointer_elsewhere_control)
     foreach(fault IN LISTS faults_picture ITEMS control)
         person_test(NAME lesson.planted.picture_${fault} ${only_debug} MISSING "${python_missing}"
-                    COMMAND ${lesson} plant ${fault} --only picture ${trace_options})
+                    COMMAND ${lesson} plant ${fault} --only picture,stepping
+                            ${trace_options})
         list(APPEND picture_tests lesson.planted.picture_${fault})
     endforeach()
     set_tests_properties(${picture_tests} PROPERTIES FIXTURES_REQUIRED "${trace_fixtures}"
                          SKIP_REGULAR_EXPRESSION "${skipped}")
-    list(APPEND update_docs_commands COMMAND ${lesson} update --only picture ${trace_options}
+    list(APPEND update_docs_commands COMMAND ${lesson} update --only picture,stepping ${trace_options}
          COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/draw_trace.py write-pages
                  ${PROJECT_SOURCE_DIR} ${traces})
 endif()
@@ -756,7 +757,7 @@ if(update_docs_debuggers)
     list(APPEND later transcript version)
 endif()
 if(traces)
-    list(APPEND later picture)
+    list(APPEND later picture stepping)
 endif()
 string(JOIN "," later ${later})
 list(TRANSFORM update_docs_commands REPLACE "^@LATER@$" "--later=${later}")

@@ -670,6 +670,57 @@ def gen_fact_keys(args, old, src):
     return rows
 
 
+# The timings that TEACHING.md gives: a careful first reading of technical text, code counted
+# as words, and the time a student spends on a step of a page (reading its line, finding what
+# changed in the frames).
+READING_WORDS_A_MINUTE = 80
+STEP_SECONDS = (20, 40)
+
+
+def section_words(text, heading):
+    """The words under a heading of a Markdown text, up to the next heading (of any level):
+    prose, tables and code alike, without comments; marks such as | and --- are no words."""
+    lines, found, words, fence = text.split("\n"), False, 0, False
+    for line in lines:
+        if line.lstrip().startswith("```"):
+            fence = not fence
+        elif not fence and re.match(r"#{1,6} ", line):
+            if found:
+                break
+            found = line.lstrip("#").strip() == heading
+            continue
+        if found:
+            words += len([word for word in re.sub(r"<!--.*?-->", " ", line).split()
+                          if re.search(r"\w", word)])
+    if not found:
+        raise Gone(f"README.md has no heading {heading!r}")
+    return words
+
+
+def gen_reading(args, old, src):
+    """reading HEADING... (inline): how long the README's sections under those headings take
+    to read, each without its subsections (name those too), at READING_WORDS_A_MINUTE, rounded
+    up to five minutes: "20 minutes"; without headings, that pace: "80 words a minute"."""
+    if not args:
+        return [f"{READING_WORDS_A_MINUTE} words a minute"]
+    text = re.sub(r"<!--.*?-->", " ", src.text("README.md"), flags=re.S)
+    words = sum(section_words(text, heading) for heading in args)
+    minutes = max(5, -(-words // (READING_WORDS_A_MINUTE * 5)) * 5)
+    return [f"{minutes} minutes"]
+
+
+def gen_stepping(args, old, src):
+    """stepping PROGRAM... (inline): how long stepping through those programs' pages takes, at
+    STEP_SECONDS a step, to the nearest five minutes: "10 to 20 minutes for 31 steps at 20 to
+    40 seconds a step"."""
+    if not args:
+        raise Fault("takes the programs whose pages are stepped through")
+    steps = sum(len(src.trace(program)["steps"]) for program in args)
+    low, high = (max(5, round(steps * seconds / 300) * 5) for seconds in STEP_SECONDS)
+    return [f"{low} to {high} minutes for {steps} steps at {STEP_SECONDS[0]} to "
+            f"{STEP_SECONDS[1]} seconds a step"]
+
+
 def gen_line(args, old, src):
     """line FILE STATEMENT (inline): the number of the line of FILE that holds STATEMENT."""
     path, statement = args
@@ -846,6 +897,8 @@ GENERATORS = {
     "bytes": gen_bytes,
     "fact": gen_fact,
     "fact-keys": gen_fact_keys,
+    "reading": gen_reading,
+    "stepping": gen_stepping,
     "line": gen_line,
     "code": gen_code_line,
     "quote": gen_quote,
@@ -854,8 +907,8 @@ GENERATORS = {
     "transcript": gen_transcript,
     "version": gen_version,
 }
-INLINE_ONLY = {"differs", "output-after", "fact", "line", "code", "quote", "cmake-default",
-               "version"}
+INLINE_ONLY = {"differs", "output-after", "fact", "reading", "stepping", "line", "code", "quote",
+               "cmake-default", "version"}
 # What a check leaves aside in a transcript: addresses, process numbers.
 UNSTABLE = re.compile(r"0x[0-9a-f]{4,}|(?<=[Pp]rocess )\d+")
 
@@ -1196,6 +1249,8 @@ def process(root, mode, src, only):
                 with open(path, "w", encoding="utf-8", newline="\n") as handle:
                     handle.write(new)
                 print(f"rewrote {document}")
+                # A later document may count this one's words.
+                src._texts[document] = new
         if only is None:
             failures.extend(check_paths(document, reading, src))
             failures.extend(check_terms(document, reading))

@@ -273,6 +273,15 @@ FAULTS = [
     Fault("marker_over_two_lines", "text", README, replace("<!-- gen fact no_alignment -->",
           "<!-- gen fact\nno_alignment -->"), r"README.md:\d+: the marker \"<!-- gen fact "
           r"no_alignment -->\" breaks over 2 lines", needs="<!-- gen fact no_alignment"),
+    # TEACHING.md's timings: a reading time, and the pages' steps (which need the traces).
+    Fault("reading_time", "text", "TEACHING.md", inline(
+        "reading 'The contrast", lambda v: re.sub(r"\d+", lambda m: str(int(m.group(0)) + 5), v,
+                                                 count=1)),
+        r"TEACHING.md:\d+: the block \"gen reading The contrast"),
+    Fault("stepping_steps", "picture", "TEACHING.md", inline(
+        "stepping", lambda v: re.sub(r"for (\d+) steps", lambda m: f"for {add_one(m.group(1))} steps",
+                                     v)),
+        r"TEACHING.md:\d+: the block \"gen stepping"),
     # HACKING.md's table of fact keys: a value that is not this record's.
     Fault("fact_keys_value", "text", "HACKING.md", block("fact-keys", line_holding(
         r"^\| `size` \|", lambda line: [re.sub(r"`(\d+)`", lambda m: f"`{add_one(m.group(1))}`",
