@@ -667,7 +667,8 @@ foreach(entry IN LISTS traced_programs)
                          FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
     # What WebKitGTK tells assistive technology over AT-SPI as Next is pressed: one new object
     # in the live region per step, holding that step's announcement; and the announcement set
-    # as the region's text, which WebKitGTK tells no one, planted.
+    # as the region's text, which WebKitGTK tells no one, planted; and what its tree holds of
+    # the step shown: "Step N of M" (planted: in a span, which the tree leaves out) and the bytes.
     set(check_announcements ${Python3_EXECUTABLE}
         ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_announcements.py)
     person_test(NAME docs.${program}_page_announces_in_webkit ${only_debug}
@@ -683,6 +684,14 @@ foreach(entry IN LISTS traced_programs)
     set_tests_properties(docs.planted.${program}_announcement_as_text PROPERTIES
                          PASS_REGULAR_EXPRESSION
                          "saw the planted fault text_replaced: [^\n]* 0 new announcements")
+    person_test(NAME docs.planted.${program}_position_in_a_span ${only_debug}
+                MISSING "${python_missing}"
+                COMMAND ${check_announcements} --plant position_in_a_span
+                        ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+    set_tests_properties(docs.planted.${program}_position_in_a_span PROPERTIES
+                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
+                         PASS_REGULAR_EXPRESSION
+                         "saw the planted fault position_in_a_span: [^\n]* the position reads None")
     foreach(fault IN LISTS webkit_page_faults_${program})
         person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
                     COMMAND ${check_in_webkit} --plant ${fault}

@@ -504,12 +504,12 @@ run that drew this page: your own debugger may show other numbers.
 <nav aria-label="Steps">
 <button type="button" id="first">First</button>
 <button type="button" id="back">Back</button>
-<span id="position">Step 1 of {total}</span>
+<p id="position">Step 1 of {total}</p>
 <button type="button" id="next">Next</button>
 <button type="button" id="last">Last</button>
 <label for="slider">Step</label>
 <input type="range" id="slider" min="1" max="{total}" value="1" step="1">
-<span class="keys">Keys: left and right arrows, Home, End</span>
+<p class="keys">Keys: left and right arrows, Home, End</p>
 </nav>
 <p id="sheet-head"></p>
 <div id="panes">

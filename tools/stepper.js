@@ -100,10 +100,14 @@ function showSource(step) {
 }
 
 // Scrolls the source pane, and only the pane, to put the line that runs next a third of the way
-// down its own box.
+// down its own box. A line that wraps taller than a phone's strip makes the strip as tall.
 function scrollToNext() {
   const source = byId("source");
   const next = source.querySelector(".line.current");
+  source.style.minHeight = "";
+  if (next.offsetHeight > source.clientHeight) {
+    source.style.minHeight = `${next.offsetHeight + source.offsetHeight - source.clientHeight}px`;
+  }
   const top = next.getBoundingClientRect().top - source.getBoundingClientRect().top -
     source.clientTop + source.scrollTop;
   source.scrollTop = Math.max(0, top - (source.clientHeight - next.offsetHeight) / 3);

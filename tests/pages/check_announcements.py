@@ -7,7 +7,11 @@ for a live region whose text is replaced, so a page that only sets its text is h
 
   check_announcements.py PAGE TRACE                the page must pass
   check_announcements.py --plant NAME PAGE TRACE   with the fault NAME planted it must fail:
-      text_replaced   the announcement set as the live region's text: no event
+      text_replaced        the announcement set as the live region's text: no event
+      position_in_a_span   "Step N of M" in a span, which WebKit's tree leaves out
+
+It reads WebKit's tree too, at the last step it pressed to: the position's "Step N of M", and
+each record's bytes as list items named with their offsets, fields and values.
 
 Needs webkit2gtk-driver, xvfb, xauth, dbus, at-spi2-core and python3-pyatspi. Where one is
 missing, it says "SKIPPED: ..." (the test is then skipped), unless PERSON_REQUIRE_ALL_TESTS is
@@ -32,8 +36,12 @@ from lesson import skip  # noqa: E402
 STEPS_HEARD = 5  # Next pressed this many times: enough to hear a change, a call and a print
 WAIT = 3.0  # seconds to wait for each step's event (five times that for WebKit's tree)
 PLANTS = {
-    "text_replaced": ('  byId("announce").replaceChildren(make("p", "", said));',
-                      '  byId("announce").textContent = said;'),
+    "text_replaced": [('  byId("announce").replaceChildren(make("p", "", said));',
+                       '  byId("announce").textContent = said;')],
+    # WebKit leaves a span's text out of its tree, between the buttons.
+    "position_in_a_span": [('<p id="position">', '<span id="position">'),
+                           ('</p>\n<button type="button" id="next">',
+                            '</span>\n<button type="button" id="next">')],
 }
 
 
@@ -64,6 +72,34 @@ def find(accessible, element_id):
     return None
 
 
+def below(accessible, keep, found=None):
+    """Every accessible below accessible (itself included) for which keep holds, in order."""
+    found = [] if found is None else found
+    if keep(accessible):
+        found.append(accessible)
+    for index in range(accessible.childCount):
+        child = accessible.getChildAtIndex(index)
+        if child is not None:
+            below(child, keep, found)
+    return found
+
+
+def read_tree(app):
+    """What WebKit's tree holds of the step shown: the position's text, and the name of every
+    list item named as a byte."""
+    position = find(app, "position")
+
+    def is_byte(accessible):
+        try:
+            return (accessible.getRoleName() == "list item"
+                    and (accessible.name or "").startswith("byte "))
+        except Exception:  # pylint: disable=broad-except
+            return False
+
+    return (text_of(position) if position else None,
+            [accessible.name for accessible in below(app, is_byte)])
+
+
 def listen(page, trace):
     """The announcements heard after each press of Next, as [(step, [texts])], and problems."""
     # pylint: disable=import-outside-toplevel
@@ -72,6 +108,7 @@ def listen(page, trace):
     from selenium.webdriver.common.by import By
 
     heard, problems = [], []
+    tree = {}  # the step shown last, as read from WebKit's tree
     added = []
     lock = threading.Condition()
 
@@ -90,12 +127,12 @@ def listen(page, trace):
     try:
         driver.get(pathlib.Path(page).resolve().as_uri())
         # WebKit builds its tree for assistive technology once one asks for it: the walk asks.
-        announce = None
+        announce = browser = None
         deadline = time.time() + 5 * WAIT
         while announce is None and time.time() < deadline:
             for app in pyatspi.Registry.getDesktop(0):
                 if app is not None and "MiniBrowser" in (app.name or ""):
-                    announce = announce or find(app, "announce")
+                    announce, browser = announce or find(app, "announce"), app
             if announce is None:
                 time.sleep(0.5)
         if announce is None:
@@ -118,6 +155,8 @@ def listen(page, trace):
                     time.sleep(0.5)  # a second event would come by then
                     with lock:
                         heard.append((number, list(added)))
+                tree["step"] = heard[-1][0] if heard else 0
+                tree["position"], tree["bytes"] = read_tree(browser)
             finally:
                 pyatspi.Registry.stop()
 
@@ -126,13 +165,37 @@ def listen(page, trace):
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
-    return heard, problems
+    return heard, problems, tree
+
+
+def expected_bytes(trace, number):
+    """The names of the step's bytes, record by record, as check_page.py works them out."""
+    import check_page  # pylint: disable=import-outside-toplevel
+    changed = check_page.told(trace, number)["bytes"]
+    return [check_page.byte_said(variable, offset, (str(f), variable["name"], str(offset))
+                                 in changed)
+            for f, frame in enumerate(trace["steps"][number]["frames"])
+            for variable in frame["variables"] if "bytes" in variable
+            for offset in range(variable["size"])]
 
 
 def check(page, trace):
     import check_page  # pylint: disable=import-outside-toplevel
-    heard, failures = listen(page, trace)
+    heard, failures, tree = listen(page, trace)
     total = len(trace["steps"])
+    if "step" in tree:
+        label = f"{pathlib.Path(page).name} in WebKit's tree, step {tree['step'] + 1} of {total}"
+        expected = f"Step {tree['step'] + 1} of {total}"
+        if tree["position"] != expected:
+            failures.append(f"{label}: the position reads {tree['position']!r}, not {expected!r}")
+        expected = expected_bytes(trace, tree["step"])
+        if tree["bytes"] != expected:
+            first = next((n for n, (a, b) in enumerate(zip(tree["bytes"], expected)) if a != b),
+                         min(len(tree["bytes"]), len(expected)))
+            failures.append(f"{label}: the tree holds {len(tree['bytes'])} bytes as list items, "
+                            f"{len(expected)} expected; the first that differs, number "
+                            f"{first + 1}: {tree['bytes'][first:first + 1]} against "
+                            f"{expected[first:first + 1]}")
     for number, texts in heard:
         label = f"{pathlib.Path(page).name} in WebKit, step {number + 1} of {total}"
         expected = check_page.heard(trace, number, number - 1)
@@ -185,10 +248,12 @@ def main():
         trace = json.load(trace_file)
     text = draw_trace.page(trace)
     if plant:
-        old, new = PLANTS[plant]
-        if text.count(old) != 1:
-            raise SystemExit(f"the planted fault {plant} finds {old!r} {text.count(old)} times")
-        text = check_page.rehash(text.replace(old, new))
+        for old, new in PLANTS[plant]:
+            if text.count(old) != 1:
+                raise SystemExit(f"the planted fault {plant} finds {old!r} {text.count(old)} "
+                                 "times")
+            text = text.replace(old, new)
+        text = check_page.rehash(text)
     folder = tempfile.mkdtemp()
     try:
         drawn = os.path.join(folder, os.path.basename(page))

@@ -34,7 +34,8 @@ ASCII as .), and nothing elsewhere; above the bytes, each field's name at its fi
                                           PLANTS) must fail with the fault's message
   check_page.py --webkit ...              the same in WebKit, where its driver reaches: no
                                           DevTools (no print, forced colours, accessibility
-                                          tree, console, scripts off), no window under 447 px
+                                          tree, console, scripts off); a phone's viewport,
+                                          narrower than its window can be, is a frame
 
 Needs Debian's chromium, chromium-driver and python3-selenium. Where they are missing, it says
 "SKIPPED: ..." (the test is then skipped), unless PERSON_REQUIRE_ALL_TESTS is set.
@@ -137,6 +138,14 @@ def resize(driver, width, height):
     inner = driver.execute_script("return [innerWidth, innerHeight]")
     driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
 
+
+# A phone's viewport in WebKit: the page in a frame of that size, at the window's top left.
+FRAMED = """<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>framed</title>
+<style>html, body {{ margin: 0; }} iframe {{ border: 0; display: block; }}</style></head>
+<body><iframe id="view" title="the page" src="{page}" width="{width}" height="{height}"></iframe>
+</body></html>
+"""
 
 ERRORS_SEEN = """window.addEventListener('error', (event) => {
   (window.errorsSeen = window.errorsSeen || []).push(event.message);
@@ -1306,9 +1315,16 @@ def run(page, trace, width, height, once):
         driver.get(url)
         shown_width = driver.execute_script("return window.innerWidth")
         if webkit and shown_width > width:
-            print(f"not checked in WebKit: {where}; its window is no narrower than "
-                  f"{shown_width} px")
-            return
+            # MiniBrowser's window is no narrower than 447 px: a phone's viewport is a frame of
+            # its size, in which the page lays itself out as in a phone's window.
+            where += f" (in a frame: WebKit's window is no narrower than {shown_width} px)"
+            framed = pathlib.Path(page).with_name(f"framed-{width}x{height}.html")
+            framed.write_text(FRAMED.format(page=pathlib.Path(page).name, width=width,
+                                            height=height), encoding="utf-8")
+            urls.append(framed.resolve().as_uri())
+            driver.get(urls[-1])
+            driver.switch_to.frame(driver.find_element(By.ID, "view"))
+            shown_width = driver.execute_script("return window.innerWidth")
         expect(shown_width == width, f"{where}: the page is {shown_width} px wide")
         steps = trace["steps"]
         body = driver.find_element(By.TAG_NAME, "body")
