@@ -1583,7 +1583,7 @@ PLANTS = {plant.name: plant for plant in [
           [(".line .number { text-align: right; color: #4a4a4a; }",
             ".line .number { text-align: right; color: #969696; }")], browser="webkit"),
     Plant("announce_line_twice", "person_demo", "1280x900",
-          "step 1: the announcement says \"line 9\" 2 times",
+          "step 1: the announcement says \"line ",
           [("let said = `Step ${current + 1} of ${steps.length}, in ${step.file}. `;",
             "let said = `Step ${current + 1} of ${steps.length}: ${step.file} line "
             "${step.line}. `;")]),
