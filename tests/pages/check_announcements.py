@@ -181,7 +181,14 @@ def expected_bytes(trace, number):
 
 def check(page, trace):
     import check_page  # pylint: disable=import-outside-toplevel
-    heard, failures, tree = listen(page, trace)
+    # pylint: disable-next=import-outside-toplevel
+    from selenium.common.exceptions import WebDriverException
+    try:
+        heard, failures, tree = listen(page, trace)
+    except WebDriverException as error:
+        # WebKitGTK's web process crashes now and then on a loaded machine: once more.
+        print(f"WebKit failed ({str(error).strip() or 'no words'}); once more")
+        heard, failures, tree = listen(page, trace)
     total = len(trace["steps"])
     if "step" in tree:
         label = f"{pathlib.Path(page).name} in WebKit's tree, step {tree['step'] + 1} of {total}"

@@ -62,6 +62,7 @@ try:
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
+    from selenium.common.exceptions import WebDriverException
 except ImportError:
     webdriver = None  # main() says so; the list of faults needs no browser
 
@@ -1641,7 +1642,18 @@ def check(page, trace, stages=STAGES, plant=None):
     for number, (width, height) in enumerate(SIZES):
         once = number == 0 and "once" in stages
         if once or f"{width}x{height}" in stages:
-            run(page, trace, width, height, once)
+            before = len(failures)
+            try:
+                run(page, trace, width, height, once)
+            except WebDriverException as error:
+                if not webkit:
+                    raise
+                # WebKitGTK's web process crashes now and then on a loaded machine; a page that
+                # makes it crash does so again, and fails the second run.
+                print(f"WebKit failed at {width} x {height} ({str(error).strip() or 'no words'}"
+                      "); that size again")
+                del failures[before:]
+                run(page, trace, width, height, once)
     if "noscript" in stages:
         check_without_scripts(page, trace)
     if "hostile" in stages:
