@@ -570,6 +570,30 @@ def gen_fact(args, old, src):
     return [value]
 
 
+def name_before_fill(src):
+    """What fills name behind its starting text, after the text's closing quote: the terminator
+    and the zeros behind it, or, where the text fills the field, the terminator alone."""
+    zeros = count_of("zeros_behind_name_before", FACTS_MADE["zeros_behind_name_before"](src))
+    if zeros == 0:
+        return (f" and its terminator, which fill all {src.fact('name_size')} bytes of the "
+                "field")
+    return (f", its terminator and {bytes_of('zeros_behind_name_before', str(zeros))} of zeros "
+            f"behind it: initialising a record with `{starting_record(src)}` fills every "
+            "character behind the text with zero")
+
+
+def name_after_rest(src):
+    """What strcpy leaves of name behind the update's text and terminator: the bytes that keep
+    what they held, or none where the update fills the field."""
+    written = int(FACTS_MADE["name_after_bytes"](src))
+    left = count_of("name_size", src.fact("name_size")) - written
+    if left <= 0:
+        return f", {written} bytes, the whole field"
+    kept = "the last byte keeps whatever it held" if left == 1 else (
+        f"the last {word_of('name_size', str(left))} bytes keep whatever they held")
+    return f", {written} bytes, and stops: {kept}"
+
+
 def starting_record(src):
     match = re.search(r"person boy = (\{.*\});", src.text("src/main.cpp"))
     if not match:
@@ -628,6 +652,8 @@ FACTS_MADE = {
         "zeros_behind_name_before", str(int(src.fact("name_size")) - 1
                                         - len(src.fact("name_before_text"))))),
     "name_after_bytes": lambda src: str(len(src.fact("name_after_text")) + 1),
+    "name_before_fill": name_before_fill,
+    "name_after_rest": name_after_rest,
     "nine_letter_name_after_chars": lambda src: " ".join(
         "\\0" if cell == "00" else chr(int(cell, 16))
         for cell in cells_of(src.fact("nine_letter_name_after"))),

@@ -131,9 +131,29 @@ def test_padding_phrase(padding, sentence):
     (NAME_12, "name_last_offset", "11"),
     (NAME_10, "zeros_behind_name_before", "5"),
     (NAME_12, "zeros_behind_name_before", "7"),
+    # What name holds behind its texts, as the update rewrites it, from a short text to one that
+    # fills the field.
+    (NAME_10, "name_after_rest",
+     ", 8 bytes, and stops: the last two bytes keep whatever they held"),
+    (dict(NAME_10, name_after_text="Johannes"), "name_after_rest",
+     ", 9 bytes, and stops: the last byte keeps whatever it held"),
+    (dict(NAME_10, name_after_text="Alexandra"), "name_after_rest", ", 10 bytes, the whole field"),
 ])
 def test_made_facts(facts, key, made):
     assert lesson.FACTS_MADE[key](Facts(facts)) == made
+
+
+@pytest.mark.parametrize("start, made", [
+    ("John", ', its terminator and five bytes of zeros behind it: initialising a record with '
+             '`{20, "John"}` fills every character behind the text with zero'),
+    ("Johannes", ', its terminator and one byte of zeros behind it: initialising a record with '
+                 '`{20, "Johannes"}` fills every character behind the text with zero'),
+    ("Alexandra", " and its terminator, which fill all 10 bytes of the field"),
+])
+def test_what_fills_name_behind_its_starting_text(start, made):
+    facts = Facts(dict(NAME_10, name_before_text=start),
+                  {"src/main.cpp": f'    person boy = {{20, "{start}"}};\n'})
+    assert lesson.FACTS_MADE["name_before_fill"](facts) == made
 
 
 @pytest.mark.parametrize("args, facts, made", [
