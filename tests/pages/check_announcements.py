@@ -96,8 +96,11 @@ def read_tree(app):
         except Exception:  # pylint: disable=broad-except
             return False
 
+    # Only below the memory pane: a walk of the whole tree asks WebKit too much at once on a
+    # loaded machine, and AT-SPI then takes it for hung.
+    memory = find(app, "memory")
     return (text_of(position) if position else None,
-            [accessible.name for accessible in below(app, is_byte)])
+            [accessible.name for accessible in below(memory, is_byte)] if memory else [])
 
 
 def listen(page, trace):
@@ -156,7 +159,13 @@ def listen(page, trace):
                     with lock:
                         heard.append((number, list(added)))
                 tree["step"] = heard[-1][0] if heard else 0
-                tree["position"], tree["bytes"] = read_tree(browser)
+                for attempt in (1, 2):
+                    try:
+                        tree["position"], tree["bytes"] = read_tree(browser)
+                        break
+                    except Exception as error:  # pylint: disable=broad-except  (GLib's)
+                        tree["error"] = str(error)
+                        time.sleep(WAIT)
             finally:
                 pyatspi.Registry.stop()
 
@@ -190,7 +199,10 @@ def check(page, trace):
         print(f"WebKit failed ({str(error).strip() or 'no words'}); once more")
         heard, failures, tree = listen(page, trace)
     total = len(trace["steps"])
-    if "step" in tree:
+    if "step" in tree and "position" not in tree:
+        failures.append(f"{pathlib.Path(page).name}: WebKit's tree could not be read: "
+                        f"{tree['error']}")
+    elif "step" in tree:
         label = f"{pathlib.Path(page).name} in WebKit's tree, step {tree['step'] + 1} of {total}"
         expected = f"Step {tree['step'] + 1} of {total}"
         if tree["position"] != expected:
