@@ -324,6 +324,13 @@ FAULTS = [
         'return f"{number // 16} × 16 + {number % 16}"',
         'return f"{number % 16} × 16 + {number // 16}"'),
         r"FAILED \S*test_fact_makers\.py::test_hex_sum"),
+    Fault("fact_maker_size_sentence_without_the_padding", "command", "tools/lesson.py", replace(
+        "if start > at + length:", "if start > at + length + 2:"),
+        r"FAILED \S*test_fact_makers\.py::test_made_facts"),
+    # A slip in the drawer's labels, which the pictures and pages share: two run together.
+    Fault("maker_labels_run_together", "command", "tools/draw_trace.py", replace(
+        "if end < column), len(ends))", "if end <= column), len(ends))"),
+        r"FAILED \S*test_makers\.py::test_label_rows"),
     Fault("reading_fences_as_prose", "command", "tools/lesson.py", replace(
         'if token.type in ("fence", "code_block"):', 'if token.type in ("code_block",):'),
         r"FAILED \S*test_reading\.py::test_links_and_code"),
@@ -341,6 +348,10 @@ FAULTS = [
     Fault("values_characters_counted_not_bytes", "command", "tools/lesson_values.py", replace(
         'size = len(text.encode("utf-8"))', "size = len(text)"),
         r"FAILED \S*test_values\.py::test_refuses_before_writing"),
+    Fault("values_new_field_left_out", "command", "tools/lesson_values.py", replace(
+        "not len(old_start) <= len(values) < len(fields)",
+        "not len(old_start) < len(values) < len(fields)"),
+        r"FAILED \S*test_values\.py::test_start_gives_every_record_the_new_fields_value"),
     Fault("compile_command", "command", README, replace("src/*.cpp && ./person_demo",
           "src/*.cc && ./person_demo"), r"matches no file", needs="<!-- compile: person_demo"),
     Fault("recipe_byte", "command", README, block("transcript gdb", line_holding(
