@@ -1,8 +1,9 @@
 // Prints, as "fact key=value" lines (among the lines update_person prints), the facts about the
 // record that the documents teach, measured on the target: its size and layout, its values and
 // bytes before and after update_person (each member's bytes in both orders: the target's own,
-// and the other one derived by reversing each of its elements), its members' types, and the answers to the layout exercises. tools/lesson.py
-// writes them into the documents' generated blocks. The members are person's own, read from
+// and the other one derived by reversing each of its elements), its members' types, and the
+// answers to the layout exercises. tools/lesson.py writes them into the documents' generated
+// blocks. The members are person's own, read from
 // src/person.h at configure time (record_members.h), and so is the starting record, from
 // src/main.cpp (starting_record.h): every size and offset here is one the compiler gives.
 #include "person.h"
@@ -133,25 +134,31 @@ void print_bytes(const unsigned char* bytes, std::size_t count)
 
 // A member's bytes in the target's order, and with each element's bytes reversed: a number's
 // bytes in the other order, a text's characters as they are.
-void print_member_bytes(const char* member, const char* when, const void* at, std::size_t size,
-                        std::size_t element, bool little)
+struct member_bytes {
+    const char* member;
+    const void* at;
+    std::size_t size;
+    std::size_t element; // the size of one of its elements: itself, or an array's element
+};
+
+void print_member_bytes(const member_bytes& m, const char* when, bool little)
 {
     unsigned char bytes[64];
     unsigned char reversed[64];
-    std::memcpy(bytes, at, size);
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::size_t start = i - i % element;
-        reversed[i] = bytes[start + element - 1 - (i - start)];
+    std::memcpy(bytes, m.at, m.size);
+    for (std::size_t i = 0; i < m.size; ++i) {
+        const std::size_t start = i - i % m.element;
+        reversed[i] = bytes[start + m.element - 1 - (i - start)];
     }
-    std::printf("fact %s_%s_little_endian=", member, when);
-    print_bytes(little ? bytes : reversed, size);
-    std::printf("fact %s_%s_big_endian=", member, when);
-    print_bytes(little ? reversed : bytes, size);
+    std::printf("fact %s_%s_little_endian=", m.member, when);
+    print_bytes(little ? bytes : reversed, m.size);
+    std::printf("fact %s_%s_big_endian=", m.member, when);
+    print_bytes(little ? reversed : bytes, m.size);
 }
 
 #define PERSON_PRINT_MEMBER_BYTES(type, member, extent)                                            \
     static_assert(sizeof(person::member) <= 64, "a member of 64 bytes at most");                   \
-    print_member_bytes(#member, when, &p.member, sizeof p.member, sizeof(type), little);
+    print_member_bytes({#member, &p.member, sizeof p.member, sizeof(type)}, when, little);
 
 // Every member's bytes, in both orders, and no's value and name's text.
 void print_fields(const char* when, const person& p, bool little)
