@@ -162,6 +162,8 @@ function showRecord(row, frameIndex, variable, change) {
   if (rows > 1) {
     bytes.classList.add(`label-rows-${rows}`);
   }
+  // Set through the style object, which the page's policy allows: how many cells share a row.
+  bytes.style.setProperty("--bytes", String(variable.bytes.length));
   variable.bytes.forEach((hex, offset) => {
     const cell = make("span", "byte");
     cell.dataset.frame = frameIndex;

@@ -203,7 +203,7 @@ README = "README.md"
 FAULTS = [
     # The record's bytes: a character, a padding cell.
     Fault("bytes_character", "text", README, block("bytes little", line_holding(
-        r"^\s+\S", next_letter)), r"README.md:\d+: the block \"gen bytes little\""),
+        r"^\s+[A-Za-z]\s", next_letter)), r"README.md:\d+: the block \"gen bytes little\""),
     Fault("bytes_padding_as_zeros", "text", README, block("bytes little", padding_as_zeros),
           r"the block \"gen bytes little\""),
     Fault("exercise_name_character", "text", README, inline("fact nine_letter_name_after_chars",
@@ -232,10 +232,14 @@ FAULTS = [
     Fault("alignment_in_prose", "text", README, inline("fact no_alignment", lambda v: "8"),
           r"the block \"gen fact no_alignment\""),
     # A fact that is empty for this record (no padding between its fields), in a sentence.
-    Fault("fact_rendered_empty", "text", README, replace("<!-- gen fact padding_bytes -->",
-          "<!-- gen fact padding_between_fields -->"),
-          r"the block \"gen fact padding_between_fields\" the fact "
-          r"padding_between_fields is empty"),
+    # Padding between the fields or after them: one of the two is empty for every record that
+    # has padding at all (the lesson's at the end, a record with a field of its own between).
+    Fault("fact_rendered_empty", "text", README, lambda text: replace(
+        "<!-- gen fact initial_padding bytes -->", "<!-- gen fact padding_after_fields -->")(
+        replace("<!-- gen fact padding_bytes -->", "<!-- gen fact padding_between_fields -->")(
+            text)),
+          r"the block \"gen fact (padding_between_fields|padding_after_fields)\" the fact "
+          r"\1 is empty", needs="<!-- gen fact initial_padding bytes -->"),
     Fault("program_changed_but_not_the_documents", "text", "src/main.cpp", lambda text: re.sub(
         r"person boy = \{(-?\d+),", lambda m: f"person boy = {{{int(m.group(1)) + 1},", text),
         r"the block \"gen fact starting_record", needs="<!-- gen fact starting_record"),
