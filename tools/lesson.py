@@ -331,8 +331,8 @@ def unexplained(variable, fields, why):
                  "the lesson does not explain (it explains 32-bit numbers, std::int32_t, and "
                  "char arrays). Declare it as one of those, or write by hand what shows the "
                  "record in place of the generated blocks that do (README.md's byte table, its "
-                 "padding and size sentences, exercise 6's answers, the memory pictures), "
-                 "and leave the pages out of docs/")
+                 "padding and size sentences, exercise 6's answers, the memory pictures and "
+                 "the step-through pages)")
 
 
 def count_of(key, value):
