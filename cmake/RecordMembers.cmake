@@ -6,7 +6,9 @@
 #   person_record_members(<header> <output header> <starting record>)
 # writes into <output header> X-macros of the members, each X(TYPE, NAME, EXTENT) with EXTENT
 # "[COUNT]" or empty: PERSON_MEMBERS (as declared), PERSON_MEMBERS_NAME_FIRST (name moved
-# first), and PERSON_MEMBER_NAMES, the names as a string. <starting record> is src/main.cpp's
+# first), PERSON_MEMBERS_TO_NAME and PERSON_MEMBERS_AFTER_NAME (those up to and with name, and
+# those after it, where the exercise adds a field), and PERSON_MEMBER_NAMES, the names as a
+# string. <starting record> is src/main.cpp's
 # initialiser of boy, which must give every member a value.
 function(person_record_members header output starting_record)
     file(STRINGS ${header} lines)
@@ -66,6 +68,8 @@ function(person_record_members header output starting_record)
     set(declared "")
     set(first "")
     set(rest "")
+    set(to_name "")
+    set(after_name "")
     foreach(member IN LISTS members)
         string(REPLACE "|" ";" parts "${member}")
         list(GET parts 0 type)
@@ -82,11 +86,18 @@ function(person_record_members header output starting_record)
         else()
             string(APPEND rest "${entry}")
         endif()
+        if(first STREQUAL "" OR name STREQUAL "name")
+            string(APPEND to_name "${entry}")
+        else()
+            string(APPEND after_name "${entry}")
+        endif()
     endforeach()
     string(JOIN " " name_list ${names})
     file(CONFIGURE OUTPUT ${output} @ONLY CONTENT "// From struct person in src/person.h.
 #define PERSON_MEMBERS(X)${declared}
 #define PERSON_MEMBERS_NAME_FIRST(X)${first}${rest}
+#define PERSON_MEMBERS_TO_NAME(X)${to_name}
+#define PERSON_MEMBERS_AFTER_NAME(X)${after_name}
 #define PERSON_MEMBER_NAMES \"${name_list}\"
 ")
     if(CMAKE_PROJECT_NAME)

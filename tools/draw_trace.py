@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from lesson import skip  # noqa: E402  (one rule for skipping, shared with the lesson's checks)
 
-WIDTH = 64  # the inside of a frame's box, in characters
+WIDTH = 64  # the inside of a frame's box, in characters, where its rows are no wider
 
 
 def load(paths):
@@ -129,6 +129,8 @@ def shown_variable(variable):
         shown["bytes"] = byte_cells(variable)
         shown["chars"] = text_under(variable)
         shown["fields"] = variable["fields"]
+        shown["labels"] = [{"offset": offset, "text": text, "row": row}
+                           for offset, text, row in field_label_places(variable)]
         shown["decoded"] = [
             {"name": field["name"], "text": f"{field['name']}={field_text(field)}"}
             for field in variable["fields"]] if variable["known"] else []
@@ -328,7 +330,7 @@ def state(step):
 # up a gutter on the left into the first byte it points at.
 
 
-BORDER = "+" + "-" * (WIDTH + 2) + "+"
+BORDER = "border"
 GAP = ""
 
 
@@ -364,7 +366,7 @@ def draw_picture(trace, file, line):
                 chars = " ".join(f"{c or '':2}" for c in variable["chars"]).rstrip()
                 if chars:
                     rows.append("  " + chars)
-                rows.append("  " + field_labels(variable))
+                rows.extend("  " + labels for labels in field_labels(variable))
             else:
                 pointer_row[key] = len(rows)
                 rows.append(f"{variable['name']}: {variable['type']}, {variable['value']}")
@@ -372,12 +374,16 @@ def draw_picture(trace, file, line):
 
     # Lay out every row, then draw each arrow: along its pointer's row into the gutter, up or
     # down the gutter, and along the record's row into its first byte.
+    # A frame is as wide as its widest row needs, and no narrower than WIDTH.
+    width = max([WIDTH] + [gutter + len(text) for text in rows if text not in (BORDER, GAP)])
     grid = []
     for text in rows:
-        if text in (BORDER, GAP):
-            grid.append(list(f"{text:{WIDTH + 4}}"))
+        if text == BORDER:
+            grid.append(list("+" + "-" * (width + 2) + "+"))
+        elif text == GAP:
+            grid.append(list(" " * (width + 4)))
         else:
-            grid.append(list("| " + " " * gutter + f"{text:{WIDTH - gutter}}" + " |"))
+            grid.append(list("| " + " " * gutter + f"{text:{width - gutter}}" + " |"))
     for column, (key, target) in enumerate(arrows.items()):
         x = 3 + 2 * column
         start, end = pointer_row[key], bytes_row[target]
@@ -390,22 +396,48 @@ def draw_picture(trace, file, line):
     return "\n".join([caption, ""] + ["".join(row).rstrip() for row in grid])
 
 
-def field_labels(variable):
-    labels = [" "] * (3 * variable["size"] + len("padding"))
+def label_places(labels):
+    """Labels (column, text) with the row each goes in: the first row where it begins at least
+    one space after the label before it, so that no two run together. A label wider than its
+    cells runs on over the next ones where no label begins there."""
+    ends = []  # where each row's last label ends
+    placed = []
+    for column, text in sorted(labels):
+        row = next((n for n, end in enumerate(ends) if end < column), len(ends))
+        if row == len(ends):
+            ends.append(0)
+        ends[row] = column + len(text)
+        placed.append((column, text, row))
+    return placed
+
+
+def label_rows(labels):
+    """The rows of text that label_places lays the labels out in."""
+    rows = []
+    for column, text, row in label_places(labels):
+        if row == len(rows):
+            rows.append("")
+        rows[row] = f"{rows[row]:{column}}{text}"
+    return rows
+
+
+def field_label_places(variable):
+    """Each field's label and one for each run of padding, as (offset, text, row), the rows as
+    a picture lays them out under cells of three characters."""
     held = set()
+    labels = []
     for field in variable["fields"]:
-        put(labels, 3 * field["offset"], field["name"])
+        labels.append((field["offset"], field["name"]))
         held.update(range(field["offset"], field["offset"] + field["size"]))
-    padding = [offset for offset in range(variable["size"]) if offset not in held]
-    if padding:
-        put(labels, 3 * padding[0], "padding")
-    return "".join(labels).rstrip()
+    labels += [(offset, "padding") for offset in range(variable["size"])
+               if offset not in held and (offset == 0 or offset - 1 in held)]
+    return [(column // 3, text, row)
+            for column, text, row in label_places([(3 * at, text) for at, text in labels])]
 
 
-def put(cells, at, text):
-    for i, char in enumerate(text):
-        if at + i < len(cells):
-            cells[at + i] = char
+def field_labels(variable):
+    """The rows of a record's labels in a picture, under its bytes."""
+    return label_rows([(3 * offset, text) for offset, text, _ in field_label_places(variable)])
 
 
 # The step-through page: one self-contained file that opens from file:// and asks for nothing.

@@ -309,8 +309,30 @@ def cells_of(hex_text):
 # (read from src/person.h at configure time); what is made here from its facts refuses a value
 # that would make a sentence false: an empty one, a negative count, a number without a word.
 
-# The fields that the lesson's prose, byte table, exercise 6 and debugger recipes explain.
+# The fields that the lesson's prose and the programs' output are about, which every record has.
 LESSON_FIELDS = ("no", "name")
+
+
+def field_kind(declared):
+    """What the lesson can say of a field of this type: "number" for a 32-bit integer, "text"
+    for a char array, None for anything else. The type is record_facts' (std::int32_t,
+    char[10]) or gdb's (int32_t, char [10])."""
+    written = declared.replace(" ", "")
+    if written in ("std::int32_t", "int32_t"):
+        return "number"
+    if re.fullmatch(r"char\[[1-9][0-9]*\]", written):
+        return "text"
+    return None
+
+
+def unexplained(variable, fields, why):
+    """The refusal of a record with a field that the lesson cannot restate."""
+    return Fault(f"cannot {why}: {variable}'s field {fields[0][0]} is a {fields[0][1]}, which "
+                 "the lesson does not explain (it explains 32-bit numbers, std::int32_t, and "
+                 "char arrays). Declare it as one of those, or write by hand what shows the "
+                 "record in place of the generated blocks that do (README.md's byte table, its "
+                 "padding and size sentences, exercise 6's answers, the memory pictures and "
+                 "the step-through pages)")
 
 
 def count_of(key, value):
@@ -379,12 +401,26 @@ def padding_bytes(src):
 
 
 def size_sentence(src):
-    """Why the record has the size it has: its padding at the end, or none."""
+    """Why the record has the size it has: the padding that aligns a field, its padding at the
+    end, or none."""
     lesson_record(src)
-    if offsets_of("padding_between_fields", src):
-        raise Fault("the record has padding between its fields, which the sentence on its "
-                    "size does not explain; restate it by hand")
     fields_size, size = src.fact("fields_size"), src.fact("size")
+    between = offsets_of("padding_between_fields", src)
+    if between:
+        _, fields, _ = record_layout(src)
+        moved = []
+        for (before, at, length), (name, start, _) in zip(fields, fields[1:]):
+            if start > at + length:
+                moved.append(f"leaves {bytes_of('padding', str(start - at - length))} after "
+                             f"`{before}` and starts `{name}` at {start}, a multiple of "
+                             f"{src.fact(f'{name}_alignment')}")
+        said = "The compiler therefore " + "; it ".join(moved)
+        end = src.fact("fields_end")
+        if offsets_of("padding_after_fields", src):
+            return (f"{said}, and rounds the record's size up from {end} to {size}, so that in "
+                    "an array of records every `no` is aligned too.")
+        return (f"{said}; the fields end at {end}, a multiple of {src.fact('alignment')} "
+                f"already, so the size is {size}.")
     if offsets_of("padding_after_fields", src):
         return (f"The compiler therefore rounds the record's size up from {fields_size} to "
                 f"{size}, so that in an array of records every `no` is aligned too.")
@@ -394,29 +430,34 @@ def size_sentence(src):
 
 
 def lesson_record(src):
-    """Refuses a record whose fields are not the ones that the lesson explains."""
+    """The record's fields, refused where it lacks no or name (the programs print them), or
+    where a field has a type that the lesson does not explain."""
     fields = tuple(src.fact("fields").split())
-    if fields != LESSON_FIELDS:
+    missing = [name for name in LESSON_FIELDS if name not in fields]
+    if missing:
         raise Fault(f"cannot restate the record: struct person's fields are now "
-                    f"{', '.join(fields)}, but the lesson explains a record of "
-                    f"{' and '.join(LESSON_FIELDS)} (README.md's byte table, padding and size "
-                    "sentences, exercise 6, the debugger recipes and the memory pictures); "
-                    "rewrite those by hand, and LESSON_FIELDS in tools/lesson.py, first")
+                    f"{', '.join(fields)}, without {' and '.join(missing)}, which the lesson "
+                    "and every program print")
+    kinds = {name: field_kind(src.fact(f"{name}_type")) for name in fields}
+    odd = [(name, src.fact(f"{name}_type")) for name in fields if kinds[name] is None]
+    if odd:
+        raise unexplained("struct person", odd, "restate the record")
+    if kinds["no"] != "number" or kinds["name"] != "text":
+        raise Fault("cannot restate the record: the lesson explains no as a 32-bit number and "
+                    "name as a char array")
     return fields
 
 
 def traced_record(trace):
-    """Refuses a trace whose records have fields that the lesson does not explain: the drawer
-    (tools/draw_trace.py) lays out no and name, and would draw any other field wrong."""
+    """Refuses a trace whose records have a field of a type that the lesson does not explain:
+    the drawer (tools/draw_trace.py) shows numbers and texts, each under its own label."""
     for step in trace.get("steps", []):
         for frame in step.get("frames", []):
             for variable in frame.get("variables", []):
-                fields = tuple(field["name"] for field in variable.get("fields") or [])
-                if fields and fields != LESSON_FIELDS:
-                    raise Fault(f"cannot draw the record: {variable['name']} has the fields "
-                                f"{', '.join(fields)}, but the pictures and pages "
-                                f"(tools/draw_trace.py) show a record of "
-                                f"{' and '.join(LESSON_FIELDS)}")
+                odd = [(field["name"], field["type"]) for field in variable.get("fields") or []
+                       if field_kind(field["type"]) is None]
+                if odd:
+                    raise unexplained(variable["name"], odd, "draw the record")
 
 
 def recipe_bytes(src):
@@ -489,9 +530,8 @@ def gen_bytes(args, old, src):
     if order not in ("little", "big"):
         raise Fault("needs little or big")
     size, fields, padding = record_layout(src)
-    groups = [(name, at) for name, at, _ in fields]
-    if padding:
-        groups.append(("padding", padding[0]))
+    groups = sorted([(name, at) for name, at, _ in fields]
+                    + [("padding", at) for at in padding if at - 1 not in padding])
     starts = {at for _, at in groups}
 
     def row(label, cells):
@@ -504,18 +544,15 @@ def gen_bytes(args, old, src):
 
     def record(when):
         cells = ["??"] * size
-        no_at = dict((name, at) for name, at, _ in fields)
-        for i, cell in enumerate(cells_of(src.fact(f"no_{when}_{order}_endian"))):
-            cells[no_at["no"] + i] = cell
         chars = [""] * size
-        name = cells_of(src.fact(f"name_{when}"))
-        ended = False
-        for i, cell in enumerate(name):
-            cells[no_at["name"] + i] = cell
-            if not ended:
-                value = int(cell, 16)
-                chars[no_at["name"] + i] = "\\0" if value == 0 else chr(value)
-                ended = value == 0
+        for name, at, _ in fields:
+            ended = field_kind(src.fact(f"{name}_type")) != "text"
+            for i, cell in enumerate(cells_of(src.fact(f"{name}_{when}_{order}_endian"))):
+                cells[at + i] = cell
+                if not ended:
+                    value = int(cell, 16)
+                    chars[at + i] = "\\0" if value == 0 else chr(value)
+                    ended = value == 0
         return cells, chars
 
     def column_of(offset):
@@ -523,11 +560,13 @@ def gen_bytes(args, old, src):
         return len(row("x", ["xx"] * (offset + 1))) - 2
 
     offsets = row("offset", [str(o) for o in range(size)])
-    # A label may be wider than its cell: it runs on over the cells of its group.
-    labels = "field"
-    for name, at in groups:
-        labels = f"{labels:{column_of(at)}}{name}"
-    made = ["```", offsets, labels]
+    # A label may be wider than its cells: it runs on over the next group's cells where no
+    # label begins there, and takes a row of its own below where one does.
+    sys.path.insert(0, HERE)
+    import draw_trace  # pylint: disable=import-outside-toplevel
+
+    labels = draw_trace.label_rows([(0, "field")] + [(column_of(at), name) for name, at in groups])
+    made = ["```", offsets] + labels
     for when in ("before", "after"):
         cells, chars = record(when)
         made.append(row(f"{when} the call", cells))
@@ -616,9 +655,11 @@ def first_letters(src):
 
 
 def initial_fields_sum(src):
-    """The fields' sizes with the added char, and their sum: "4 + 10 + 1 = 15"."""
-    lesson_record(src)
-    sizes = [src.fact(f"{name}_size") for name in src.fact("fields").split()] + ["1"]
+    """The fields' sizes with the char added after name, and their sum: "4 + 10 + 1 = 15",
+    "4 + 10 + 1 + 4 = 19"."""
+    fields = list(lesson_record(src))
+    fields.insert(fields.index("name") + 1, None)
+    sizes = [src.fact(f"{name}_size") if name else "1" for name in fields]
     return f"{' + '.join(sizes)} = {src.fact('fields_size_with_initial')}"
 
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Rewrites the lesson's values: the record's starting values and what update_person writes.
 
-    tools/lesson_values.py [--start NO NAME] [--update NO NAME] [--root FOLDER]
+    tools/lesson_values.py [--start NO NAME [VALUE...]] [--update NO NAME] [--root FOLDER]
 
 The values stand as plain literals in every program, exercise, expected output and in the unit
 test; this finds them by their statements, not by a list of files:
 
-- `person boy = {NO, "NAME"}` (also `struct person boy`, `const person boy`): the start;
+- `person boy = {NO, "NAME"}` (also `struct person boy`, `const person boy`): the start, one
+  value for each field of struct person in src/person.h, in its order (`--start 20 John 30` for
+  {no, name, age}); a start that lacks the values of fields added last gets them, and so does
+  every other record started so (`person first = {7, "Ada"}`), from the new start;
 - `p->no = NO;`, `p.no = NO;` or `no = NO;` with the update's number, and `strcpy(..., "NAME")`:
   the update, with the comment "N bytes with the terminator: fits the M-byte field" beside it;
 - record lines `no=NO, name=NAME`: whole lines of the expected outputs (*.txt), and within
@@ -32,13 +35,16 @@ SOURCE_ENDINGS = (".cpp", ".c", ".h", ".txt")
 DOCUMENTS = ("README.md",)
 HEADERS = ("src/person.h", "examples/c/person.h")
 
-START = re.compile(r'(\bperson boy = \{)(-?\d+), "([^"\\\n]*)"(\})')
+START = re.compile(r'(\bperson boy = \{)([^{}\n]*)(\})')
+OTHER_START = re.compile(r'(\bperson (?!boy\b)\w+ = \{)([^{}\n]*)(\})')
+VALUE = re.compile(r'(-?\d+)|"([^"\\\n]*)"')
 UPDATE_NO = re.compile(r"((?:->|\.|(?<![\w.>]))no = )(-?\d+);")
 UPDATE_NAME = re.compile(r'(\bstrcpy\([^,()\n]+, ")([^"\\\n]*)("\))')
 BYTES_COMMENT = re.compile(r"\d+ bytes with the terminator: fits the \d+-byte field")
 LINE_WHOLE = re.compile(r"^no=(-?\d+), name=(.*)$", re.M)
 LINE_QUOTED = re.compile(r"no=(-?\d+), name=([^\"`\n]*)(?=[\"`])")
 FIELD = re.compile(r"\bchar name\[(\d+)\];")
+MEMBER = re.compile(r"^\s*([A-Za-z_][\w:]*)\s+([A-Za-z_]\w*)(\[(\d+)\])?;", re.M)
 
 
 class Refused(Exception):
@@ -61,13 +67,65 @@ def field_sizes(root):
     return sizes
 
 
-def number(text, what):
+def fields_of(root):
+    """struct person's fields as (name, kind), kind "number" or "text", from src/person.h;
+    examples/c/person.h must name the same ones."""
+    declared = {}
+    for header in HEADERS:
+        body = re.search(r"struct person \{\n(.*?)\n\};", read(root, header), re.S)
+        if not body:
+            raise Refused(f"{header} has no struct person {{ ... }};")
+        declared[header] = MEMBER.findall(re.sub(r"//.*", "", body.group(1)))
+    names = {header: [member[1] for member in found] for header, found in declared.items()}
+    if names[HEADERS[0]] != names[HEADERS[1]]:
+        raise Refused(f"{HEADERS[0]} declares the fields {', '.join(names[HEADERS[0]])}, "
+                      f"{HEADERS[1]} {', '.join(names[HEADERS[1]])}: make them agree first")
+    fields = []
+    for kind, field, extent, _ in declared[HEADERS[0]]:
+        if kind in ("std::int32_t", "int32_t") and not extent:
+            fields.append((field, "number"))
+        elif kind == "char" and extent:
+            fields.append((field, "text"))
+        else:
+            raise Refused(f"{HEADERS[0]} declares {kind} {field}{extent}: this tool writes "
+                          "the values of std::int32_t and char array fields only; write the "
+                          f"starting value of {field} by hand in every `person boy = {{...}}`")
+    if [field for field, _ in fields][:2] != ["no", "name"]:
+        raise Refused(f"{HEADERS[0]} declares the fields {', '.join(names[HEADERS[0]])}: the "
+                      "lesson's record starts with no and name")
+    return fields
+
+
+def parsed(values, path):
+    """The values of a record's initialiser, `20, "John", 30`, as texts, or None where it holds
+    something else than numbers and strings."""
+    found = []
+    rest = values.strip()
+    while rest:
+        match = VALUE.match(rest)
+        if not match:
+            return None
+        found.append(match.group(1) if match.group(1) is not None else match.group(2))
+        rest = rest[match.end():].lstrip()
+        if rest.startswith(","):
+            rest = rest[1:].lstrip()
+        elif rest:
+            return None
+    return tuple(found)
+
+
+def initialiser(values, fields):
+    return ", ".join(value if kind == "number" else f'"{value}"'
+                     for value, (_, kind) in zip(values, fields))
+
+
+def number(text, what, field="no"):
     if not re.fullmatch(r"-?\d+", text):
         raise Refused(f"the {what} number {text!r} is not a whole number in decimal digits")
     value = int(text)
     if not INT32[0] <= value <= INT32[1]:
-        raise Refused(f"the {what} number {value} does not fit no, a std::int32_t: it must be "
-                      f"from {INT32[0]} to {INT32[1]}")
+        raise Refused(f"the {what} number {value} does not fit {field}, a std::int32_t: it must "
+                      f"be from {INT32[0]} to {INT32[1]}")
     return str(value)
 
 
@@ -94,14 +152,37 @@ def name(text, what, sizes):
     return text
 
 
-def old_values(root):
+def kind_size(root, field):
+    """The size of a char array field, from src/person.h."""
+    found = re.findall(r"\bchar " + re.escape(field) + r"\[(\d+)\];", read(root, HEADERS[0]))
+    return int(found[0])
+
+
+def text_value(text, field, size):
+    """Another text field's starting value: ASCII that a C string needs not escape, with its
+    terminator in the field."""
+    if len(text.encode("utf-8")) > size - 1 or not text.isascii() or not text.isprintable() \
+            or re.search(r'["\\`|<>&]', text) or "??" in text:
+        raise Refused(f"the starting {field} {text!r} does not fit char {field}[{size}] as "
+                      f"ASCII text that needs no escape, with its terminator")
+    return text
+
+
+def old_values(root, fields):
+    """The start (its values, as many as src/main.cpp gives, at least no and name) and the
+    update (no and name)."""
     start = START.findall(read(root, "src/main.cpp"))
     update_no = UPDATE_NO.findall(read(root, "src/person.cpp"))
     update_name = UPDATE_NAME.findall(read(root, "src/person.cpp"))
-    if len(start) != 1 or len(update_no) != 1 or len(update_name) != 1:
+    values = parsed(start[0][1], "src/main.cpp") if len(start) == 1 else None
+    if values is None or len(update_no) != 1 or len(update_name) != 1 or len(values) < 2 \
+            or not re.fullmatch(r"-?\d+", values[0]):
         raise Refused("src/main.cpp must hold one `person boy = {NO, \"NAME\"}` and "
                       "src/person.cpp one `p->no = NO;` and one `strcpy(p->name, \"NAME\")`")
-    return (start[0][1], start[0][2]), (update_no[0][1], update_name[0][1])
+    if len(values) > len(fields):
+        raise Refused(f"src/main.cpp starts boy with {len(values)} values, but struct person in "
+                      f"{HEADERS[0]} has {len(fields)} fields")
+    return values, (update_no[0][1], update_name[0][1])
 
 
 def distinct(start, update, which):
@@ -112,17 +193,25 @@ def distinct(start, update, which):
                           f"record line prints")
 
 
-def rewrite(text, path, old, new, sizes, disagree):
+def rewrite(text, path, old, new, sizes, disagree, fields):
     """The text with the old values made the new ones; where a statement holds other values
     than the old ones, says so in disagree."""
     (old_start, old_update), (new_start, new_update) = old, new
 
     def start(match):
-        if (match.group(2), match.group(3)) != old_start:
-            disagree.append(f"{path} starts from {{{match.group(2)}, \"{match.group(3)}\"}}, "
-                            f"src/main.cpp from {{{old_start[0]}, \"{old_start[1]}\"}}")
+        if parsed(match.group(2), path) != old_start:
+            disagree.append(f"{path} starts from {{{match.group(2)}}}, src/main.cpp from "
+                            f"{{{initialiser(old_start, fields)}}}")
             return match.group(0)
-        return f'{match.group(1)}{new_start[0]}, "{new_start[1]}"{match.group(4)}'
+        return f"{match.group(1)}{initialiser(new_start, fields)}{match.group(3)}"
+
+    def other_start(match):
+        """Another record, given the new start's values of the fields it lacks."""
+        values = parsed(match.group(2), path)
+        if values is None or not len(old_start) <= len(values) < len(fields):
+            return match.group(0)
+        return (f"{match.group(1)}{match.group(2)}, "
+                f"{initialiser(new_start[len(values):], fields[len(values):])}{match.group(3)}")
 
     def update_no(match):
         if match.group(2) != old_update[0]:
@@ -147,6 +236,7 @@ def rewrite(text, path, old, new, sizes, disagree):
     field = sizes["examples/c/person.h" if path.startswith("examples/c/") else "src/person.h"]
     written = len(new_update[1].encode("utf-8")) + 1
     text = START.sub(start, text)
+    text = OTHER_START.sub(other_start, text)
     text = UPDATE_NO.sub(update_no, text)
     text = UPDATE_NAME.sub(update_name, text)
     text = BYTES_COMMENT.sub(f"{written} bytes with the terminator: fits the {field}-byte field",
@@ -167,10 +257,21 @@ def files(root):
 def change(root, start=None, update=None):
     """Rewrites the tree at root; returns the files it changed. Writes nothing if it refuses."""
     sizes = field_sizes(root)
-    old = old_values(root)
+    fields = fields_of(root)
+    old = old_values(root, fields)
     distinct(*old, "src/main.cpp's and src/person.cpp's")
-    new_start = (number(start[0], "starting"), name(start[1], "starting", sizes)) if start \
-        else old[0]
+    if start and len(start) != len(fields):
+        raise Refused(f"--start takes one value for each field of struct person in "
+                      f"{HEADERS[0]}, in its order: {' '.join(f for f, _ in fields)} "
+                      f"({len(fields)} values, not {len(start)})")
+    if not start and len(old[0]) != len(fields):
+        raise Refused(f"src/main.cpp starts boy with {len(old[0])} values for the "
+                      f"{len(fields)} fields of struct person: give --start one value for "
+                      f"each, {' '.join(f for f, _ in fields)}")
+    new_start = tuple(
+        number(value, "starting", field) if kind == "number" else name(value, "starting", sizes)
+        if field == "name" else text_value(value, field, kind_size(root, field))
+        for value, (field, kind) in zip(start, fields)) if start else old[0]
     new_update = (number(update[0], "update's"), name(update[1], "update's", sizes)) if update \
         else old[1]
     distinct(new_start, new_update, "the new")
@@ -179,7 +280,7 @@ def change(root, start=None, update=None):
     changed = {}
     for path in files(root):
         text = read(root, path)
-        result = rewrite(text, path, old, new, sizes, disagree)
+        result = rewrite(text, path, old, new, sizes, disagree, fields)
         if result != text:
             changed[path] = result
     if disagree:
@@ -193,15 +294,16 @@ def change(root, start=None, update=None):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n", maxsplit=1)[0])
-    parser.add_argument("--start", nargs=2, metavar=("NO", "NAME"),
-                        help="the record's starting values, person boy = {NO, \"NAME\"}")
+    parser.add_argument("--start", nargs="+", metavar="VALUE",
+                        help="the record's starting values, one for each field of struct "
+                             "person in src/person.h, in its order: NO NAME [VALUE...]")
     parser.add_argument("--update", nargs=2, metavar=("NO", "NAME"),
                         help="what update_person writes into the record")
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(
         os.path.abspath(__file__))), help="the project's folder (default: this tool's)")
     args = parser.parse_args()
     if not args.start and not args.update:
-        parser.error("give --start NO NAME, --update NO NAME or both")
+        parser.error("give --start NO NAME [VALUE...], --update NO NAME or both")
     try:
         changed = change(args.root, args.start, args.update)
     except Refused as refusal:

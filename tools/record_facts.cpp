@@ -1,8 +1,9 @@
 // Prints, as "fact key=value" lines (among the lines update_person prints), the facts about the
 // record that the documents teach, measured on the target: its size and layout, its values and
-// bytes before and after update_person (no's bytes in both orders: the target's own, and the
-// other one derived by reversing them), and the answers to the layout exercises. tools/lesson.py
-// writes them into the documents' generated blocks. The members are person's own, read from
+// bytes before and after update_person (each member's bytes in both orders: the target's own,
+// and the other one derived by reversing each of its elements), its members' types, and the
+// answers to the layout exercises. tools/lesson.py writes them into the documents' generated
+// blocks. The members are person's own, read from
 // src/person.h at configure time (record_members.h), and so is the starting record, from
 // src/main.cpp (starting_record.h): every size and offset here is one the compiler gives.
 #include "person.h"
@@ -23,10 +24,11 @@ struct person_copy {
     PERSON_MEMBERS(PERSON_DECLARE)
 };
 
-// The layout exercise: a char added after the last member, and name moved first.
+// The layout exercise: a char added after name, and name moved first.
 struct person_with_initial {
-    PERSON_MEMBERS(PERSON_DECLARE)
+    PERSON_MEMBERS_TO_NAME(PERSON_DECLARE)
     char initial;
+    PERSON_MEMBERS_AFTER_NAME(PERSON_DECLARE)
 };
 
 struct person_name_first {
@@ -104,6 +106,7 @@ void print_layout(const char* suffix, const layout& record)
 #define PERSON_PRINT_MEMBER(type, member, extent)                                                  \
     std::printf("fact " #member "_offset=%u\n", static_cast<unsigned>(offsetof(person, member)));  \
     std::printf("fact " #member "_size=%u\n", static_cast<unsigned>(sizeof(person::member)));      \
+    std::printf("fact " #member "_type=%s\n", #type #extent);                                      \
     std::printf("fact " #member "_alignment=%u\n",                                                 \
                 static_cast<unsigned>(alignof(decltype(person::member))));                         \
     hold(record, offsetof(person, member), sizeof(person::member));
@@ -129,23 +132,40 @@ void print_bytes(const unsigned char* bytes, std::size_t count)
     std::printf("\n");
 }
 
-// no's bytes, in the target's order or reversed, and name's bytes.
+// A member's bytes in the target's order, and with each element's bytes reversed: a number's
+// bytes in the other order, a text's characters as they are.
+struct member_bytes {
+    const char* member;
+    const void* at;
+    std::size_t size;
+    std::size_t element; // the size of one of its elements: itself, or an array's element
+};
+
+void print_member_bytes(const member_bytes& m, const char* when, bool little)
+{
+    unsigned char bytes[64];
+    unsigned char reversed[64];
+    std::memcpy(bytes, m.at, m.size);
+    for (std::size_t i = 0; i < m.size; ++i) {
+        const std::size_t start = i - i % m.element;
+        reversed[i] = bytes[start + m.element - 1 - (i - start)];
+    }
+    std::printf("fact %s_%s_little_endian=", m.member, when);
+    print_bytes(little ? bytes : reversed, m.size);
+    std::printf("fact %s_%s_big_endian=", m.member, when);
+    print_bytes(little ? reversed : bytes, m.size);
+}
+
+#define PERSON_PRINT_MEMBER_BYTES(type, member, extent)                                            \
+    static_assert(sizeof(person::member) <= 64, "a member of 64 bytes at most");                   \
+    print_member_bytes({#member, &p.member, sizeof p.member, sizeof(type)}, when, little);
+
+// Every member's bytes, in both orders, and no's value and name's text.
 void print_fields(const char* when, const person& p, bool little)
 {
-    unsigned char no_bytes[sizeof p.no];
-    std::memcpy(no_bytes, &p.no, sizeof no_bytes);
-    unsigned char reversed[sizeof p.no];
-    for (std::size_t i = 0; i < sizeof p.no; ++i) {
-        reversed[i] = no_bytes[sizeof p.no - 1 - i];
-    }
-    const unsigned char* little_first = little ? no_bytes : reversed;
-    const unsigned char* big_first = little ? reversed : no_bytes;
     std::printf("fact no_%s=%d\n", when, static_cast<int>(p.no));
     std::printf("fact name_%s_text=%s\n", when, p.name);
-    std::printf("fact no_%s_little_endian=", when);
-    print_bytes(little_first, sizeof p.no);
-    std::printf("fact no_%s_big_endian=", when);
-    print_bytes(big_first, sizeof p.no);
+    PERSON_MEMBERS(PERSON_PRINT_MEMBER_BYTES)
     std::printf("fact name_%s=", when);
     print_bytes(reinterpret_cast<const unsigned char*>(p.name), sizeof p.name);
 }

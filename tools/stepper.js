@@ -159,13 +159,15 @@ function showRecord(row, frameIndex, variable, change) {
   const bytes = make("div", "bytes");
   bytes.setAttribute("role", "list");
   bytes.setAttribute("aria-label", `${variable.name}'s bytes`);
-  const fieldAt = new Map(variable.fields.map((field) => [field.offset, field.name]));
-  const held = new Set();
-  variable.fields.forEach((field) => {
-    for (let offset = field.offset; offset < field.offset + field.size; offset += 1) {
-      held.add(offset);
-    }
-  });
+  // Each field's label, and padding's, at its first byte, in the row draw_trace.py gave it:
+  // a label that would run into the next one stands in a row below it.
+  const labelAt = new Map(variable.labels.map((label) => [label.offset, label]));
+  const rows = Math.max(1, ...variable.labels.map((label) => label.row + 1));
+  if (rows > 1) {
+    bytes.classList.add(`label-rows-${rows}`);
+  }
+  // Set through the style object, which the page's policy allows: how many cells share a row.
+  bytes.style.setProperty("--bytes", String(variable.bytes.length));
   variable.bytes.forEach((hex, offset) => {
     const cell = make("span", "byte");
     cell.dataset.frame = frameIndex;
@@ -174,11 +176,12 @@ function showRecord(row, frameIndex, variable, change) {
     if (change && change.bytes.includes(offset)) {
       cell.classList.add("changed");
     }
-    let label = fieldAt.get(offset);
-    if (!label && !held.has(offset) && held.has(offset - 1)) {
-      label = "padding";
+    const label = labelAt.get(offset);
+    const field = make("span", "field", label ? label.text : "");
+    if (label && label.row) {
+      field.classList.add(`row-${label.row}`);
     }
-    cell.append(make("span", "field", label || ""));
+    cell.append(field);
     cell.append(make("span", "hex", hex === null ? "??" : hex));
     cell.append(make("span", "char", variable.chars[offset] || ""));
     cell.querySelectorAll("span").forEach((part) => part.setAttribute("aria-hidden", "true"));

@@ -203,7 +203,7 @@ README = "README.md"
 FAULTS = [
     # The record's bytes: a character, a padding cell.
     Fault("bytes_character", "text", README, block("bytes little", line_holding(
-        r"^\s+\S", next_letter)), r"README.md:\d+: the block \"gen bytes little\""),
+        r"^\s+[A-Za-z]\s", next_letter)), r"README.md:\d+: the block \"gen bytes little\""),
     Fault("bytes_padding_as_zeros", "text", README, block("bytes little", padding_as_zeros),
           r"the block \"gen bytes little\""),
     Fault("exercise_name_character", "text", README, inline("fact nine_letter_name_after_chars",
@@ -232,10 +232,14 @@ FAULTS = [
     Fault("alignment_in_prose", "text", README, inline("fact no_alignment", lambda v: "8"),
           r"the block \"gen fact no_alignment\""),
     # A fact that is empty for this record (no padding between its fields), in a sentence.
-    Fault("fact_rendered_empty", "text", README, replace("<!-- gen fact padding_bytes -->",
-          "<!-- gen fact padding_between_fields -->"),
-          r"the block \"gen fact padding_between_fields\" the fact "
-          r"padding_between_fields is empty"),
+    # Padding between the fields or after them: one of the two is empty for every record that
+    # has padding at all (the lesson's at the end, a record with a field of its own between).
+    Fault("fact_rendered_empty", "text", README, lambda text: replace(
+        "<!-- gen fact initial_padding bytes -->", "<!-- gen fact padding_after_fields -->")(
+        replace("<!-- gen fact padding_bytes -->", "<!-- gen fact padding_between_fields -->")(
+            text)),
+          r"the block \"gen fact (padding_between_fields|padding_after_fields)\" the fact "
+          r"\1 is empty", needs="<!-- gen fact initial_padding bytes -->"),
     Fault("program_changed_but_not_the_documents", "text", "src/main.cpp", lambda text: re.sub(
         r"person boy = \{(-?\d+),", lambda m: f"person boy = {{{int(m.group(1)) + 1},", text),
         r"the block \"gen fact starting_record", needs="<!-- gen fact starting_record"),
@@ -341,6 +345,13 @@ FAULTS = [
         'return f"{number // 16} × 16 + {number % 16}"',
         'return f"{number % 16} × 16 + {number // 16}"'),
         r"FAILED \S*test_fact_makers\.py::test_hex_sum"),
+    Fault("fact_maker_size_sentence_without_the_padding", "command", "tools/lesson.py", replace(
+        "if start > at + length:", "if start > at + length + 2:"),
+        r"FAILED \S*test_fact_makers\.py::test_made_facts"),
+    # A slip in the drawer's labels, which the pictures and pages share: two run together.
+    Fault("maker_labels_run_together", "command", "tools/draw_trace.py", replace(
+        "if end < column), len(ends))", "if end <= column), len(ends))"),
+        r"FAILED \S*test_makers\.py::test_label_rows"),
     Fault("reading_fences_as_prose", "command", "tools/lesson.py", replace(
         'if token.type in ("fence", "code_block"):', 'if token.type in ("code_block",):'),
         r"FAILED \S*test_reading\.py::test_links_and_code"),
@@ -358,6 +369,10 @@ FAULTS = [
     Fault("values_characters_counted_not_bytes", "command", "tools/lesson_values.py", replace(
         'size = len(text.encode("utf-8"))', "size = len(text)"),
         r"FAILED \S*test_values\.py::test_refuses_before_writing"),
+    Fault("values_new_field_left_out", "command", "tools/lesson_values.py", replace(
+        "not len(old_start) <= len(values) < len(fields)",
+        "not len(old_start) < len(values) < len(fields)"),
+        r"FAILED \S*test_values\.py::test_start_gives_every_record_the_new_fields_value"),
     Fault("compile_command", "command", README, replace("src/*.cpp && ./person_demo",
           "src/*.cc && ./person_demo"), r"matches no file", needs="<!-- compile: person_demo"),
     Fault("recipe_byte", "command", README, block("transcript gdb", line_holding(

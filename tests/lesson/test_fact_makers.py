@@ -13,23 +13,46 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # What tools/record_facts.cpp prints for {std::int32_t no; char name[10];} on x86-64.
 NAME_10 = {
     "fields": "no name", "size": "16", "alignment": "4", "no_offset": "0", "no_size": "4",
-    "no_alignment": "4", "name_offset": "4", "name_size": "10", "padding": "14 15",
+    "no_alignment": "4", "no_type": "std::int32_t", "name_offset": "4", "name_size": "10",
+    "name_type": "char[10]", "name_alignment": "1", "padding": "14 15",
     "padding_between_fields": "", "padding_after_fields": "14 15", "fields_size": "14",
     "fields_end": "14", "no_before": "20", "name_before_text": "John",
     "no_before_little_endian": "14 00 00 00", "no_before_big_endian": "00 00 00 14",
-    "name_before": "4a 6f 68 6e 00 00 00 00 00 00", "no_after": "10",
+    "name_before": "4a 6f 68 6e 00 00 00 00 00 00",
+    "name_before_little_endian": "4a 6f 68 6e 00 00 00 00 00 00",
+    "name_before_big_endian": "4a 6f 68 6e 00 00 00 00 00 00", "no_after": "10",
     "name_after_text": "tilvane", "no_after_little_endian": "0a 00 00 00",
     "no_after_big_endian": "00 00 00 0a", "name_after": "74 69 6c 76 61 6e 65 00 00 00",
+    "name_after_little_endian": "74 69 6c 76 61 6e 65 00 00 00",
+    "name_after_big_endian": "74 69 6c 76 61 6e 65 00 00 00",
     "size_with_initial": "16", "padding_with_initial": "15", "fields_size_with_initial": "15",
     "size_name_first": "16", "name_offset_name_first": "0", "no_offset_name_first": "12",
     "padding_name_first": "10 11",
 }
 # The same with char name[12]: no padding in the record, three bytes with the added char.
 NAME_12 = dict(NAME_10, **{
-    "size": "16", "name_size": "12", "padding": "", "padding_after_fields": "",
+    "size": "16", "name_size": "12", "name_type": "char[12]", "padding": "",
+    "padding_after_fields": "",
     "fields_size": "16", "fields_end": "16", "size_with_initial": "20",
     "padding_with_initial": "17 18 19", "fields_size_with_initial": "17", "size_name_first": "16",
     "padding_name_first": "",
+})
+
+# NAME_10 with std::int32_t age; after name, starting at 30: padding between name and age.
+AGE = dict(NAME_10, **{
+    "fields": "no name age", "size": "20", "age_offset": "16", "age_size": "4",
+    "age_alignment": "4", "age_type": "std::int32_t", "padding_between_fields": "14 15",
+    "padding_after_fields": "", "fields_size": "18", "fields_end": "20",
+    "age_before_little_endian": "1e 00 00 00", "age_before_big_endian": "00 00 00 1e",
+    "age_after_little_endian": "1e 00 00 00", "age_after_big_endian": "00 00 00 1e",
+    "size_with_initial": "20", "padding_with_initial": "15", "fields_size_with_initial": "19",
+    "size_name_first": "20", "age_offset_name_first": "16",
+})
+# AGE with char tag[2]; after age: padding between the fields and after them.
+AGE_TAG = dict(AGE, **{
+    "fields": "no name age tag", "size": "24", "tag_offset": "20", "tag_size": "2",
+    "tag_alignment": "1", "tag_type": "char[2]", "padding": "14 15 22 23",
+    "padding_after_fields": "22 23", "fields_size": "20", "fields_end": "22",
 })
 
 GDB_RECIPE = """<!-- recipe: gdb -->
@@ -117,7 +140,24 @@ def test_padding_phrase(padding, sentence):
     (NAME_12, "size_sentence", "The fields' 16 bytes are already a multiple of 4, so the "
                                "compiler adds no padding: in an array of records every `no` is "
                                "aligned as it is."),
+    (AGE, "size_sentence", "The compiler therefore leaves two bytes after `name` and starts "
+                           "`age` at 16, a multiple of 4; the fields end at 20, a multiple of 4 "
+                           "already, so the size is 20."),
+    (AGE_TAG, "size_sentence", "The compiler therefore leaves two bytes after `name` and starts "
+                               "`age` at 16, a multiple of 4, and rounds the record's size up "
+                               "from 22 to 24, so that in an array of records every `no` is "
+                               "aligned too."),
+    (dict(AGE_TAG, fields="no name tag age", tag_offset="14", age_offset="16", padding="",
+          padding_between_fields="", padding_after_fields="", fields_size="20",
+          fields_end="20", size="20"), "size_sentence",
+     "The fields' 20 bytes are already a multiple of 4, so the compiler adds no padding: in an "
+     "array of records every `no` is aligned as it is."),
+    (AGE, "padding_bytes", "Bytes 14 and 15 belong to no field"),
     (NAME_10, "initial_fields_sum", "4 + 10 + 1 = 15"),
+    (AGE, "initial_fields_sum", "4 + 10 + 1 + 4 = 19"),
+    (AGE, "initial_padding", "1"),
+    (AGE, "size_name_first_answer", "`20` as well"),
+    (AGE, "name_first_next", "then two bytes of padding put `no` at offset `12`"),
     (NAME_12, "initial_fields_sum", "4 + 12 + 1 = 17"),
     (NAME_10, "initial_padding", "1"),
     (NAME_12, "initial_padding", "3"),
@@ -173,12 +213,15 @@ def test_gen_fact_styles(args, facts, made):
      "the fact zeros_behind_name_before is -2: a count cannot be negative"),
     (["no_before", "words"], NAME_10, "the fact no_before is 20, which has no word"),
     (["size", "loud"], NAME_10, "style 'loud' is none of code, words and bytes"),
-    (["padding_bytes"], dict(NAME_10, fields="no name age"),
-     "cannot restate the record: struct person's fields are now no, name, age"),
-    (["size_with_initial", "code"], dict(NAME_10, fields="no name age"),
-     "cannot restate the record: struct person's fields are now no, name, age"),
-    (["size_sentence"], dict(NAME_10, padding_between_fields="14 15"),
-     "padding between its fields"),
+    (["padding_bytes"], dict(AGE, age_type="double"),
+     "cannot restate the record: struct person's field age is a double, which the lesson does "
+     "not explain"),
+    (["size_with_initial", "code"], dict(AGE, fields="no name next", next_type="person*"),
+     r"cannot restate the record: struct person's field next is a person\*"),
+    (["size_sentence"], dict(AGE, fields="name age"),
+     "cannot restate the record: struct person's fields are now name, age, without no, which"),
+    (["size"], dict(AGE, no_type="char[4]"),
+     "the lesson explains no as a 32-bit number and name as a char array"),
 ])
 def test_gen_fact_refuses(args, facts, refusal):
     with pytest.raises(lesson.Fault, match=refusal):
@@ -189,6 +232,11 @@ def test_recipe_count_is_the_end_of_the_fields():
     facts = Facts(NAME_10, {"README.md": GDB_RECIPE})
     assert lesson.FACTS_MADE["gdb_examine"](facts) == "x/14xb"
     assert lesson.FACTS_MADE["recipe_bytes"](facts) == "14"
+
+
+def test_recipe_count_of_a_record_that_grew_is_refused():
+    with pytest.raises(lesson.Fault, match=r"fields end at byte 20, .*write 20 there\)"):
+        lesson.FACTS_MADE["gdb_examine"](Facts(AGE, {"README.md": GDB_RECIPE}))
 
 
 def test_recipe_that_reads_another_count_is_refused():
@@ -234,26 +282,64 @@ after the call    0a 00 00 00  74 69 6c 76 61 6e 65 00 00 00 00 00
 ```"""
 
 
+# AGE: age's own label in a row below padding's, which is wider than its two cells.
+BYTES_LITTLE_AGE = """```
+offset            0  1  2  3   4  5  6  7  8  9  10 11 12 13  14 15  16 17 18 19
+field             no           name                           padding
+                                                                     age
+before the call   14 00 00 00  4a 6f 68 6e 00 00 00 00 00 00  ?? ??  1e 00 00 00
+                               J  o  h  n  \\0
+after the call    0a 00 00 00  74 69 6c 76 61 6e 65 00 00 00  ?? ??  1e 00 00 00
+                               t  i  l  v  a  n  e  \\0
+```"""
+
+# AGE_TAG in big-endian order: age's bytes reversed, tag's characters not.
+BYTES_BIG_AGE_TAG = """```
+offset            0  1  2  3   4  5  6  7  8  9  10 11 12 13  14 15  16 17 18 19  20 21  22 23
+field             no           name                           padding             tag    padding
+                                                                     age
+before the call   00 00 00 14  4a 6f 68 6e 00 00 00 00 00 00  ?? ??  00 00 00 1e  41 00  ?? ??
+                               J  o  h  n  \\0                                     A  \\0
+after the call    00 00 00 0a  74 69 6c 76 61 6e 65 00 00 00  ?? ??  00 00 00 1e  41 00  ?? ??
+                               t  i  l  v  a  n  e  \\0                            A  \\0
+```"""
+
+TAG_BYTES = {f"tag_{when}_{order}_endian": "41 00"
+             for when in ("before", "after") for order in ("little", "big")}
+
+
 @pytest.mark.parametrize("order, facts, table", [
+    ("little", AGE, BYTES_LITTLE_AGE),
+    ("big", dict(AGE_TAG, **TAG_BYTES), BYTES_BIG_AGE_TAG),
     ("little", NAME_10, BYTES_LITTLE),
     ("big", NAME_10, BYTES_BIG),
-    ("little", dict(NAME_12, name_before="4a 6f 68 6e 00 00 00 00 00 00 00 00",
-                    name_after="74 69 6c 76 61 6e 65 00 00 00 00 00"), BYTES_LITTLE_NAME_12),
+    ("little", dict(NAME_12, name_before_little_endian="4a 6f 68 6e 00 00 00 00 00 00 00 00",
+                    name_after_little_endian="74 69 6c 76 61 6e 65 00 00 00 00 00"),
+     BYTES_LITTLE_NAME_12),
 ])
 def test_byte_table(order, facts, table):
     assert "\n".join(lesson.gen_bytes([order], [], Facts(facts))) == table
 
 
 def trace_of(fields):
-    variable = {"name": "boy", "fields": [{"name": name} for name in fields]}
+    variable = {"name": "boy", "fields": [{"name": name, "type": declared}
+                                          for name, declared in fields]}
     return {"steps": [{"frames": [{"variables": [variable, {"name": "result"}]}]}]}
 
 
-def test_traced_record_of_the_lesson_is_drawn():
-    lesson.traced_record(trace_of(["no", "name"]))
+@pytest.mark.parametrize("fields", [
+    [("no", "int32_t"), ("name", "char [10]")],
+    [("no", "int32_t"), ("name", "char [10]"), ("age", "int32_t"), ("tag", "char [2]")],
+])
+def test_traced_record_of_numbers_and_texts_is_drawn(fields):
+    lesson.traced_record(trace_of(fields))
 
 
-def test_traced_record_with_another_field_is_refused():
-    with pytest.raises(lesson.Fault, match="cannot draw the record: boy has the fields no, name, "
-                                           "age, but the pictures"):
-        lesson.traced_record(trace_of(["no", "name", "age"]))
+@pytest.mark.parametrize("field, refusal", [
+    (("score", "double"), "boy's field score is a double, which the lesson does not explain"),
+    (("next", "person *"), r"boy's field next is a person \*, which"),
+    (("small", "int16_t"), "boy's field small is a int16_t"),
+])
+def test_traced_record_with_a_field_of_another_type_is_refused(field, refusal):
+    with pytest.raises(lesson.Fault, match="cannot draw the record: " + refusal):
+        lesson.traced_record(trace_of([("no", "int32_t"), ("name", "char [10]"), field]))

@@ -238,3 +238,66 @@ def test_picture(file, line, expected):
 ])
 def test_transcript_names_the_project_folder(output, roots, expected):
     assert lesson.transcript_of(output, "gdb", *roots) == expected
+
+
+@pytest.mark.parametrize("labels, rows", [
+    ([(0, "no"), (12, "name")], ["no          name"]),
+    # A label that would touch or overlap the one before it takes the next row that has room.
+    ([(0, "no"), (12, "name"), (42, "padding"), (48, "age")],
+     ["no          name                          padding",
+      "                                                age"]),
+    ([(0, "ab"), (2, "c")], ["ab", "  c"]),
+    ([(0, "ab"), (3, "c")], ["ab c"]),
+    ([(0, "padding"), (3, "a"), (6, "b"), (9, "c")], ["padding  c", "   a  b"]),
+])
+def test_label_rows(labels, rows):
+    assert draw_trace.label_rows(labels) == rows
+
+
+def wide(name, size, fields, values=None):
+    return {"name": name, "kind": "local", "type": "wide", "address": 0x2000, "size": size,
+            "known": values is not None, "fields": fields,
+            "bytes": [{"value": value or 0, "known": value is not None}
+                      for value in values or [None] * size]}
+
+
+def field(name, declared, offset, size, value=None):
+    return {"name": name, "type": declared, "text": declared.startswith("char"),
+            "offset": offset, "size": size, "value": value}
+
+
+# A record of 22 bytes, wider than a frame of 64 characters, and one whose padding label is
+# wider than its cell, with a field behind it.
+GROWN = {
+    "program": "demo", "sources": {"main.cpp": ["int main() {"]}, "final_output": "",
+    "steps": [{"file": "main.cpp", "line": 1, "output": "",
+               "frames": [{"function": "main", "file": "main.cpp", "line": 1, "variables": [
+                   wide("w", 22, [field("no", "int32_t", 0, 4),
+                                  field("name", "char [18]", 4, 18)]),
+                   wide("v", 4, [field("n", "int8_t", 0, 1, 7), field("age", "int16_t", 2, 2, 30)],
+                        [7, None, 30, 0])]}]}],
+}
+
+PICTURE_GROWN = r"""demo, stopped at main.cpp line 1: int main() {
+
++------------------------------------------------------------------------+
+|    main's frame, at line 1                                             |
+|    w: wide, 22 bytes, not set yet                                      |
+|      ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? |
+|      no          name                                                  |
+|    v: wide, 4 bytes                                                    |
+|      07 ?? 1e 00                                                       |
+|      n  padding                                                        |
+|            age                                                         |
++------------------------------------------------------------------------+"""
+
+
+def test_picture_of_a_record_that_grew():
+    assert draw_trace.draw_picture(GROWN, "main.cpp", 1) == PICTURE_GROWN
+
+
+def test_page_labels_share_the_pictures_rows():
+    variables = draw_trace.view(GROWN)["steps"][0]["frames"][0]["variables"]
+    assert variables[1]["labels"] == [{"offset": 0, "text": "n", "row": 0},
+                                      {"offset": 1, "text": "padding", "row": 0},
+                                      {"offset": 2, "text": "age", "row": 1}]

@@ -159,3 +159,54 @@ def test_refuses_a_tree_that_disagrees(tmp_path):
         "the tree disagrees on the old values; make these agree first:\n"
         "  examples/c/main.c starts from {21, \"Jon\"}, src/main.cpp from {20, \"John\"}")
     assert read_tree(tmp_path)["src/main.cpp"] == TREE["src/main.cpp"]
+
+
+# The teacher has added std::int32_t age; after name in both headers, and no statement yet.
+AGE_HEADER = HEADER.replace("};", "    std::int32_t age;\n};")
+AGE_TREE = dict(TREE, **{
+    "src/person.h": AGE_HEADER,
+    "examples/c/person.h": AGE_HEADER.replace("std::int32_t", "int32_t"),
+    "examples/exercises/check_print_person.cpp": '    const person first = {7, "Ada"};\n',
+})
+AGE_START = {
+    "src/main.cpp": 'int main()\n{\n    person boy = {20, "John", 30};\n}\n',
+    "examples/by_fields/main.cpp": TREE["examples/by_fields/main.cpp"].replace(
+        '{20, "John"}', '{20, "John", 30}'),
+    "examples/c/main.c": 'int main(void)\n{\n    struct person boy = {20, "John", 30};\n}\n',
+    "examples/exercises/check_print_person.cpp": '    const person first = {7, "Ada", 30};\n',
+}
+
+
+def test_start_gives_every_record_the_new_fields_value(tmp_path):
+    make_tree(tmp_path, AGE_TREE)
+    said = lesson_values.change(str(tmp_path), ["20", "John", "30"], None)
+    assert sorted(said) == sorted(AGE_START)
+    assert read_tree(tmp_path) == dict(AGE_TREE, **AGE_START)
+    # Once every record has it, a start changes it like any other value.
+    said = lesson_values.change(str(tmp_path), ["42", "Eve", "31"], None)
+    assert read_tree(tmp_path)["src/main.cpp"] == (
+        'int main()\n{\n    person boy = {42, "Eve", 31};\n}\n')
+    assert read_tree(tmp_path)["examples/exercises/check_print_person.cpp"] == (
+        AGE_START["examples/exercises/check_print_person.cpp"])
+
+
+@pytest.mark.parametrize("tree, start, message", [
+    (AGE_TREE, ["20", "John"], "--start takes one value for each field of struct person in "
+                               "src/person.h, in its order: no name age (3 values, not 2)"),
+    (AGE_TREE, None, "src/main.cpp starts boy with 2 values for the 3 fields of struct person: "
+                     "give --start one value for each, no name age"),
+    (AGE_TREE, ["20", "John", "2147483648"],
+     "the starting number 2147483648 does not fit age, a std::int32_t"),
+    (dict(AGE_TREE, **{path: HEADER.replace("};", "    double score;\n};") for path in
+                       ("src/person.h", "examples/c/person.h")}),
+     ["20", "John", "1.5"], "src/person.h declares double score: this tool writes the values"),
+    (dict(AGE_TREE, **{"examples/c/person.h": HEADER}), ["20", "John", "30"],
+     "src/person.h declares the fields no, name, age, examples/c/person.h no, name: make them "
+     "agree first"),
+])
+def test_refuses_a_start_that_does_not_fit_the_fields(tmp_path, tree, start, message):
+    make_tree(tmp_path, tree)
+    with pytest.raises(lesson_values.Refused) as refusal:
+        lesson_values.change(str(tmp_path), start, ["10", "tilvane"] if start is None else None)
+    assert str(refusal.value).startswith(message)
+    assert read_tree(tmp_path) == tree

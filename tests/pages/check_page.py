@@ -27,7 +27,7 @@ lines, not by the code that drew the page: a byte's two lowercase hex digits whe
 ?? where it is not (a padding byte, or a variable not set yet); under a text field, the
 character of each byte up to and with its terminator (shown as \\0, a byte outside printable
 ASCII as .), and nothing elsewhere; above the bytes, each field's name at its first byte and
-"padding" at the first byte that no field holds; and in words, what the line that ran changed.
+"padding" at the first byte of each run that no field holds; and in words, what the line that ran changed.
 
   check_page.py PAGE TRACE                the page must pass
   check_page.py --plant NAME PAGE TRACE   a copy of the page with the fault NAME planted (see
@@ -464,8 +464,9 @@ def expected_cells(variable):
         held.update(range(field["offset"], field["offset"] + field["size"]))
     labels = {field["offset"]: field["name"] for field in variable["fields"]}
     padding = [offset for offset in range(variable["size"]) if offset not in held]
-    if padding:
-        labels.setdefault(padding[0], "padding")
+    for offset in padding:
+        if offset - 1 not in padding:
+            labels.setdefault(offset, "padding")
     chars = {}
     if variable["known"]:
         for field in variable["fields"]:
