@@ -336,6 +336,9 @@ FAULTS = [
     Fault("fact_maker_word_off_by_one", "command", "tools/lesson.py", replace(
         "    return WORDS[number]\n", "    return WORDS[min(number + 1, len(WORDS) - 1)]\n"),
         r"FAILED \S*test_fact_makers\.py::test_numbers_in_words"),
+    Fault("fact_maker_exercises_counted_in_fences", "command", "tools/lesson.py", replace(
+        "        if in_fence:\n            continue\n        if re.match(", "        if re.match("),
+        r"FAILED \S*test_fact_makers\.py::test_exercises_are_the_items_of_their_section"),
     Fault("fact_maker_hex_sum_digits_swapped", "command", "tools/lesson.py", replace(
         'return f"{number // 16} × 16 + {number % 16}"',
         'return f"{number % 16} × 16 + {number // 16}"'),
