@@ -29,7 +29,7 @@ WITHOUT_FAULTS = {
 # The scripts that list planted faults with --list, and the checker each fault is found by.
 TABLES = ["tests/lesson/planted_faults.py", "tests/pages/check_page.py",
           "tests/pages/check_trace.py", "tests/lesson/check_commands.py",
-          "tests/lesson/check_rendering.py"]
+          "tests/lesson/check_rendering.py", "tests/lesson/check_exercise_commands.py"]
 
 
 def checker_of(command):
@@ -65,6 +65,7 @@ def checked_here(table, fault, second, names):
     if table.endswith("check_trace.py"):
         return any(name.startswith("trace.") and name.endswith("_facts_hold") for name in names)
     return {"check_commands.py": "lesson.document_commands_name_what_exists",
+            "check_exercise_commands.py": "lesson.exercise_commands_are_run_by_tests",
             "check_rendering.py": "lesson.documents_render_as_written"}[
                 os.path.basename(table)] in names
 

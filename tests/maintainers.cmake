@@ -82,6 +82,25 @@ function(person_readme_has regex out)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Sets out to the README's one-line compiles, "PROGRAM DRIVER" each: every program that a marker
+# "<!-- compile: PROGRAM... -->" names and whose fenced block after it holds a line
+# "DRIVER ... -o PROGRAM ...", as check_readme_compile.cmake finds it.
+function(person_readme_compiles out)
+    string(REPLACE "\r" "" readme "${person_readme}")
+    string(REGEX MATCHALL "\n *<!-- compile: [^\n]*-->\n *```\n[^`]*```" blocks "${readme}")
+    set(found)
+    foreach(block IN LISTS blocks)
+        string(REGEX MATCH "<!-- compile: ([^\n]*) -->" _ "${block}")
+        string(REPLACE " " ";" named "${CMAKE_MATCH_1}")
+        foreach(program IN LISTS named)
+            if(block MATCHES "\n *([^ \n]+) [^\n]* -o ${program} ")
+                list(APPEND found "${program} ${CMAKE_MATCH_1}")
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 # The documents are the same on every host, so the checks that need Debian's packages beyond
 # Python's standard library (pytest, markdown-it-py, cmark-gfm) run in native Linux trees only;
 # the documents' blocks, read with markdown-it-py, on Linux hosts (cross trees too, for the
@@ -303,6 +322,9 @@ if(person_gcc_style_compiler)
         set(family Clang)
     endif()
     string(REGEX MATCH "^[0-9]+" version "${CMAKE_CXX_COMPILER_VERSION}")
+    # The README's one-line compiles, "PROGRAM DRIVER" each; a program of tests/CMakeLists.txt's
+    # list whose driver there is "-" takes the README's.
+    person_readme_compiles(readme_compiles)
     foreach(entry IN LISTS one_line_compiles)
         separate_arguments(entry)
         list(GET entry 0 program)
@@ -310,6 +332,13 @@ if(person_gcc_style_compiler)
         list(GET entry 2 name)
         list(GET entry 3 expected)
         set(test lesson.one_line_compile_of_${program})
+        list(APPEND listed_compiles ${program})
+        set(given_driver ${readme_compiles})
+        list(FILTER given_driver INCLUDE REGEX "^${program} ")
+        if(driver STREQUAL "-" AND given_driver)
+            list(GET given_driver 0 given_driver)
+            string(REGEX REPLACE "^[^ ]+ " "" driver "${given_driver}")
+        endif()
         person_readme_has("compile:([^>]* )?${program}( [^>]*)?" given)
         if(driver STREQUAL "-" OR NOT given)
             person_not_applicable(${test}_* "the README gives no one-line compile of it")
@@ -329,6 +358,9 @@ if(person_gcc_style_compiler)
         if(program STREQUAL "person_demo")
             person_add_planted_command(compile_command COMMAND ${check_compile} -DROOT=@ROOT@
                                        -DWORK=@ROOT@/work ${script})
+        elseif(program STREQUAL "by_value_demo")
+            person_add_planted_command(exercise_compile_broken COMMAND ${check_compile}
+                                       -DROOT=@ROOT@ -DWORK=@ROOT@/work ${script})
         endif()
         set_tests_properties(${test}_builds PROPERTIES FIXTURES_SETUP ${test})
         person_run_demo_command(run ${work}/${program}${CMAKE_EXECUTABLE_SUFFIX} ${name}
@@ -373,6 +405,37 @@ if(person_gcc_style_compiler)
         endif()
     endif()
 
+    # Every other one-line compile that the README gives (an exercise of a teacher's own, its
+    # program in examples/exercises/): found by its marker alone, it builds as written, and its
+    # program prints examples/exercises/PROGRAM_output.txt.
+    foreach(entry IN LISTS readme_compiles)
+        separate_arguments(entry)
+        list(GET entry 0 program)
+        list(GET entry 1 driver)
+        if(program IN_LIST listed_compiles OR program STREQUAL "print_person")
+            continue()
+        endif()
+        set(command ${person_gcc_style_compiler})
+        if(driver MATCHES "^(gcc|clang|cc)$")
+            set(command ${person_gcc_style_c_compiler})
+        endif()
+        string(REPLACE ";" "$<SEMICOLON>" command "${command}")
+        set(test lesson.one_line_compile_of_${program})
+        set(work ${CMAKE_CURRENT_BINARY_DIR}/one_line_${program})
+        person_test(NAME ${test}_builds
+                    COMMAND ${CMAKE_COMMAND} "-DCOMPILER=${command}" -DDRIVER=${driver}
+                            -DPROGRAM=${program} -DROOT=${PROJECT_SOURCE_DIR} -DWORK=${work}
+                            -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_readme_compile.cmake)
+        set_tests_properties(${test}_builds PROPERTIES FIXTURES_SETUP ${test})
+        person_run_demo_command(run ${work}/${program}${CMAKE_EXECUTABLE_SUFFIX} ${program}
+                                ${PROJECT_SOURCE_DIR}/${exercises}/${program}_output.txt
+                                ${work}/run)
+        person_test(NAME ${test}_prints_its_expected_output RUNS_PROGRAMS
+                    COMMAND ${run} -DMODE=no_input -P ${run_demo})
+        set_tests_properties(${test}_prints_its_expected_output
+                             PROPERTIES FIXTURES_REQUIRED ${test})
+    endforeach()
+
     # The compilers' words, for each exercise whose list the README gives; the planted fault
     # changes the first list (planted_faults.py's diagnostic_quote), so it runs on that one.
     set(first_diagnostics "")
@@ -380,24 +443,52 @@ if(person_gcc_style_compiler)
     if(found)
         set(first_diagnostics "${CMAKE_MATCH_1}")
     endif()
-    foreach(exercise IN LISTS exercise_sources)
+    # (The exercises' own, and those of any other list the README marks.)
+    list(TRANSFORM exercise_sources REPLACE "(.+)" "${exercises}/\\1.cpp"
+         OUTPUT_VARIABLE diagnostic_sources)
+    string(REGEX MATCHALL "<!-- diagnostics: [^ ]+ -->" markers "${person_readme}")
+    list(TRANSFORM markers REPLACE "<!-- diagnostics: ([^ ]+) -->" "\\1")
+    list(APPEND diagnostic_sources ${markers})
+    list(REMOVE_DUPLICATES diagnostic_sources)
+    foreach(source IN LISTS diagnostic_sources)
+        get_filename_component(exercise ${source} NAME_WE)
         set(test lesson.exercise_${exercise}_diagnostic)
-        person_readme_has("diagnostics: ${exercises}/${exercise}\\.cpp" given)
-        if(NOT given)
-            person_not_applicable(${test} "README.md gives no compilers' words for "
-                                          "${exercises}/${exercise}.cpp")
+        string(FIND "${person_readme}" "<!-- diagnostics: ${source} -->" given)
+        if(given LESS 0)
+            person_not_applicable(${test} "README.md gives no compilers' words for ${source}")
             continue()
         endif()
         set(check_diagnostic ${CMAKE_COMMAND} "-DCOMPILER=${compiler}" -DFAMILY=${family}
-                             -DVERSION=${version} -DSOURCE=${exercises}/${exercise}.cpp)
+                             -DVERSION=${version} -DSOURCE=${source})
         set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_readme_diagnostic.cmake)
-        person_test(NAME lesson.exercise_${exercise}_diagnostic
-                    COMMAND ${check_diagnostic} -DROOT=${PROJECT_SOURCE_DIR} ${script})
-        if(first_diagnostics STREQUAL "${exercises}/${exercise}.cpp")
+        person_test(NAME ${test} COMMAND ${check_diagnostic} -DROOT=${PROJECT_SOURCE_DIR} ${script})
+        if(first_diagnostics STREQUAL "${source}")
             person_add_planted_command(diagnostic_quote COMMAND ${check_diagnostic} -DROOT=@ROOT@
                                        -DWORK=@ROOT@/work ${script})
         endif()
     endforeach()
+    # Every command of the exercises is run by one of the tests above, or by another that
+    # names it (check_exercise_commands.py, which lists them); its planted faults are a command
+    # without its marker, a program its marker does not name, a target no test builds.
+    if(person_documents_checked_here)
+        set(check_exercise_commands ${Python3_EXECUTABLE}
+            ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_exercise_commands.py
+            --root ${PROJECT_SOURCE_DIR} --ctest ${CMAKE_CTEST_COMMAND}
+            --build ${PROJECT_BINARY_DIR} --config $<CONFIG>)
+        person_test(NAME lesson.exercise_commands_are_run_by_tests MISSING "${python_missing}"
+                    COMMAND ${check_exercise_commands})
+        person_list_faults(lesson/check_exercise_commands.py exercise_command_faults)
+        foreach(line IN LISTS exercise_command_faults ITEMS "exercise_commands_control -")
+            string(REGEX REPLACE " .*" "" fault "${line}")
+            string(REGEX REPLACE "^exercise_commands_" "" plant "${fault}")
+            person_test(NAME lesson.planted.${fault} MISSING "${python_missing}"
+                        COMMAND ${check_exercise_commands} --plant ${plant})
+        endforeach()
+    else()
+        person_not_applicable("lesson.exercise_commands_are_run_by_tests, its lesson.planted.*"
+                              "the exercises' commands are read with Debian's markdown-it-py, in "
+                              "native Linux trees")
+    endif()
     person_readme_has("behaviour: ${exercises}/returns_address_of_copy\\.cpp" given)
     if(NOT given)
         person_not_applicable(lesson.exercise_returns_address_of_copy_behaviour
@@ -417,6 +508,7 @@ else()
     set(why "the README's compile commands and compiler messages are GCC's and Clang's")
     person_not_applicable("lesson.one_line_compile_of_*" "${why}")
     person_not_applicable("lesson.exercise_*" "${why}")
+    person_not_applicable("lesson.planted.* of check_exercise_commands.py" "${why}")
 endif()
 
 # The exercises' targets, for a student in an IDE: each that the README says is refused fails

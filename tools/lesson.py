@@ -683,7 +683,29 @@ def size_name_first_answer(src):
     return f"`{size}` as well" if size == src.fact("size_with_initial") else f"`{size}`"
 
 
+def readme_exercises(src):
+    """The README's exercises, (number, line) each: the items of the numbered list at the margin
+    of its section "## Exercises", which ends at the next heading of level 1 or 2 (the items
+    that tools/worksheet.py puts on the sheet)."""
+    exercises, inside, in_fence = [], False, False
+    for number, line in enumerate(src.lines("README.md"), 1):
+        if line.lstrip().startswith("```"):
+            in_fence = not in_fence
+        if in_fence:
+            continue
+        if re.match(r"#{1,2} ", line):
+            inside = line.strip() == "## Exercises"
+            continue
+        item = re.match(r"(\d+)\. ", line)
+        if inside and item:
+            exercises.append((int(item.group(1)), number))
+    if not exercises:
+        raise Gone("README.md has no numbered exercise in a section \"## Exercises\"")
+    return exercises
+
+
 FACTS_MADE = {
+    "exercises": lambda src: str(len(readme_exercises(src))),
     "starting_record": starting_record,
     "no_before_hex": lambda src: f"{int(src.fact('no_before')):02x}",
     "no_after_hex": lambda src: f"{int(src.fact('no_after')):02x}",
@@ -1321,11 +1343,42 @@ def process(root, mode, src, only):
         if only is None:
             failures.extend(check_paths(document, reading, src))
             failures.extend(check_terms(document, reading))
+            if document == "TEACHING.md":
+                failures.extend(check_exercise_table(document, src))
             if mode == "check":
                 # Against what the update has made (a transcript comes last, by another command).
                 failures.extend(check_lines_against_transcript(document, blocks, src))
                 failures.extend(check_compare_against_differs(document, blocks))
     return failures, left, counts
+
+
+def check_exercise_table(document, src):
+    """TEACHING.md's table of exercises (its first column "exercise") has a row for each of the
+    README's exercises, and none for an exercise that the README does not have."""
+    lines = src.lines(document)
+    header = next((n for n, line in enumerate(lines)
+                   if re.match(r"\| *exercise *\|", line)), None)
+    if header is None:
+        return [f"{document}: no table of exercises (a table whose first column is "
+                "\"exercise\"), which has a row for each of the README's exercises"]
+    rows = {}
+    for number in range(header + 2, len(lines)):
+        cells = lines[number].split("|")
+        if not lines[number].startswith("|") or len(cells) < 3:
+            break
+        rows[cells[1].strip()] = number + 1
+    try:
+        exercises = readme_exercises(src)
+    except Gone as error:
+        return [f"{document}:{header + 1}: the table of exercises: {error}"]
+    failures = [f"{document}:{header + 1}: the table of exercises has no row for exercise "
+                f"{exercise} (README.md:{line}): add one, | {exercise} | what it asks | level |"
+                for exercise, line in exercises if str(exercise) not in rows]
+    numbers = {str(exercise) for exercise, _ in exercises}
+    failures += [f"{document}:{line}: the table of exercises has a row for exercise {cell}, "
+                 "which README.md does not have: take the row out"
+                 for cell, line in rows.items() if cell not in numbers]
+    return failures
 
 
 def check_compare_against_differs(document, blocks):

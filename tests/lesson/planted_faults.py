@@ -199,6 +199,16 @@ def swap_behaviour_rows(text):
     return "\n".join(lines)
 
 
+def last_exercise_row_gone(text):
+    """Takes out the last row of TEACHING.md's table of exercises."""
+    lines = text.split("\n")
+    header = next(n for n, line in enumerate(lines) if re.match(r"\| *exercise *\|", line))
+    end = header + 2
+    while end < len(lines) and lines[end].startswith("|"):
+        end += 1
+    return "\n".join(lines[:end - 1] + lines[end:])
+
+
 README = "README.md"
 FAULTS = [
     # The record's bytes: a character, a padding cell.
@@ -253,6 +263,12 @@ FAULTS = [
         needs="<!-- gen quote examples/by_fields/main.cpp 'update_fields(boy.no, boy.name)'"),
     Fault("side_by_side_signature", "text", README, inline("code", lambda v: v.replace("(", " (", 1)),
           r"the block \"gen code"),
+    # TEACHING.md's count of the README's exercises, and its table of them.
+    Fault("exercise_count_stale", "text", "TEACHING.md", inline("fact exercises",
+          lambda value: "five" if value != "five" else "four"),
+          r"TEACHING.md:\d+: the block \"gen fact exercises words\""),
+    Fault("exercise_without_a_row", "text", "TEACHING.md", last_exercise_row_gone,
+          r"TEACHING.md:\d+: the table of exercises has no row for exercise \d+ \(README.md:\d+\)"),
     # Terms: none used before it is explained.
     Fault("term_before_its_explanation", "text", README, replace(
         "You need to have met\nvariables", "You need no padding, but to have met\nvariables"),
@@ -341,6 +357,9 @@ FAULTS = [
     Fault("fact_maker_word_off_by_one", "command", "tools/lesson.py", replace(
         "    return WORDS[number]\n", "    return WORDS[min(number + 1, len(WORDS) - 1)]\n"),
         r"FAILED \S*test_fact_makers\.py::test_numbers_in_words"),
+    Fault("fact_maker_exercises_counted_in_fences", "command", "tools/lesson.py", replace(
+        "        if in_fence:\n            continue\n        if re.match(", "        if re.match("),
+        r"FAILED \S*test_fact_makers\.py::test_exercises_are_the_items_of_their_section"),
     Fault("fact_maker_hex_sum_digits_swapped", "command", "tools/lesson.py", replace(
         'return f"{number // 16} × 16 + {number % 16}"',
         'return f"{number % 16} × 16 + {number // 16}"'),
@@ -375,6 +394,13 @@ FAULTS = [
         r"FAILED \S*test_values\.py::test_start_gives_every_record_the_new_fields_value"),
     Fault("compile_command", "command", README, replace("src/*.cpp && ./person_demo",
           "src/*.cc && ./person_demo"), r"matches no file", needs="<!-- compile: person_demo"),
+    # An exercise's one-line compile that leaves out a source: the linker's words, and the
+    # exercise, in the message.
+    Fault("exercise_compile_broken", "command", README, replace(
+        " src/finish_output.cpp && ./by_value_demo", " && ./by_value_demo"),
+        r"README\.md:\d+,\s+exercise\s+\d+:[\s\S]*did\s+not\s+compile[\s\S]*"
+        r"undefined\s+reference",
+        needs="<!-- compile: by_value_demo"),
     Fault("recipe_byte", "command", README, block("transcript gdb", line_holding(
         r"^0x[0-9a-f]+:\s+0x[0-9a-f]{2}\b", lambda line: [re.sub(
             r"(:\s+)0x[0-9a-f]{2}", lambda m: m.group(1) + "0x7f", line, count=1)])),

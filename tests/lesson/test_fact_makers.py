@@ -1,6 +1,7 @@
 """The fact makers of tools/lesson.py on small fixed records, against output written by hand:
 numbers in words, hex sums, the byte table in both orders, the padding phrase, the sentences
-whose words depend on a count, and the values they must refuse."""
+whose words depend on a count, and the values they must refuse; and the README's count of
+exercises, with TEACHING.md's table of them."""
 
 import os
 
@@ -79,6 +80,9 @@ class Facts:
 
     def text(self, path):
         return self.texts.get(path, "")
+
+    def lines(self, path):
+        return self.text(path).split("\n")
 
 
 @pytest.mark.parametrize("value, words, counted", [
@@ -343,3 +347,39 @@ def test_traced_record_of_numbers_and_texts_is_drawn(fields):
 def test_traced_record_with_a_field_of_another_type_is_refused(field, refusal):
     with pytest.raises(lesson.Fault, match="cannot draw the record: " + refusal):
         lesson.traced_record(trace_of([("no", "int32_t"), ("name", "char [10]"), field]))
+
+
+EXERCISES = """# Title
+
+## Exercises
+
+```
+1. not an exercise: in a fence
+## Not a heading: in a fence
+```
+
+1. First.
+
+   1. a list within the item
+2. Second.
+
+## Next
+
+3. not an exercise
+"""
+
+
+def test_exercises_are_the_items_of_their_section():
+    facts = Facts({}, {"README.md": EXERCISES})
+    assert lesson.readme_exercises(facts) == [(1, 10), (2, 13)]
+    assert lesson.gen_fact(["exercises", "words"], [""], facts) == ["two"]
+
+
+def test_table_of_exercises_has_a_row_for_each_and_no_other():
+    table = "Intro.\n\n| exercise | what | level |\n|---|---|---|\n| 1 | a | b |\n| 3 | c | d |\n"
+    facts = Facts({}, {"README.md": EXERCISES, "TEACHING.md": table})
+    assert lesson.check_exercise_table("TEACHING.md", facts) == [
+        "TEACHING.md:3: the table of exercises has no row for exercise 2 (README.md:13): add "
+        "one, | 2 | what it asks | level |",
+        "TEACHING.md:6: the table of exercises has a row for exercise 3, which README.md does "
+        "not have: take the row out"]
