@@ -735,27 +735,16 @@ FACTS_MADE = {
 
 
 def gen_fact_keys(args, old, src):
-    """fact-keys: every key that `fact KEY` can state, with its value for this record: those that
-    tools/record_facts.cpp measures, then those made from them here (FACTS_MADE)."""
+    """fact-keys: every key that `fact KEY` can state: those that tools/record_facts.cpp measures,
+    then those made from them here (FACTS_MADE). Keys only: the values are the target's, and a
+    cross build measures another byte order."""
     if args:
         raise Fault("takes no arguments")
     if src.facts is None:
         raise Missing("no facts program was given")
-
-    def cell(value):
-        if value == "":
-            return "(empty)"
-        value = value.replace("|", "\\|")
-        return value if "`" in value else f"`{value}`"
-
-    rows = ["| key | for this record | from |", "|---|---|---|"]
-    rows += [f"| `{key}` | {cell(value)} | measured |" for key, value in src.facts.items()]
-    for key, make in FACTS_MADE.items():
-        try:
-            value = cell(make(src))
-        except Fault:
-            value = "(refused for this record)"
-        rows.append(f"| `{key}` | {value} | made |")
+    rows = ["| key | from |", "|---|---|"]
+    rows += [f"| `{key}` | measured |" for key in src.facts]
+    rows += [f"| `{key}` | made |" for key in FACTS_MADE]
     return rows
 
 

@@ -302,10 +302,9 @@ FAULTS = [
         "stepping", lambda v: re.sub(r"for (\d+) steps", lambda m: f"for {add_one(m.group(1))} steps",
                                      v)),
         r"TEACHING.md:\d+: the block \"gen stepping"),
-    # HACKING.md's table of fact keys: a value that is not this record's.
-    Fault("fact_keys_value", "text", "HACKING.md", block("fact-keys", line_holding(
-        r"^\| `size` \|", lambda line: [re.sub(r"`(\d+)`", lambda m: f"`{add_one(m.group(1))}`",
-                                                line, count=1)])),
+    # HACKING.md's table of fact keys: a key left out.
+    Fault("fact_key_left_out", "text", "HACKING.md", block("fact-keys", lambda lines: [
+        line for line in lines if not line.startswith("| `size` |")]),
         r"HACKING.md:\d+: the block \"gen fact-keys"),
     Fault("undeclared_marker", "text", README, replace("<!-- gen bytes little -->",
           "<!-- facts: size -->\n<!-- gen bytes little -->"), r"looks like a marker, but no check"),
