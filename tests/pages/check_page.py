@@ -836,6 +836,12 @@ def accessibility_node(driver, selector):
     return tree["nodes"][0] if tree["nodes"] else None
 
 
+def accessibility_node_by_id(driver, node_id):
+    """A node of Chromium's accessibility tree by its own id (a child of one found above)."""
+    tree = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})
+    return next((node for node in tree["nodes"] if node["nodeId"] == node_id), None)
+
+
 def check_accessibility_tree(driver, where):
     """What a screen reader gets: plain button names, no arrows, the marked line as a list
     item that says "next"."""
@@ -847,6 +853,15 @@ def check_accessibility_tree(driver, where):
     expect(node is None or node.get("ignored"),
            f"{where}: the arrows' SVG is in the accessibility tree "
            f"(as {node and node.get('role', {}).get('value')}); its relations are in words")
+    # The step's number, as a paragraph whose text the tree holds.
+    node = accessibility_node(driver, "#position")
+    shown = driver.execute_script("return document.getElementById('position').textContent")
+    children = node and node.get("childIds") or []
+    texts = [accessibility_node_by_id(driver, child) for child in children]
+    said = "".join(text.get("name", {}).get("value", "") for text in texts if text)
+    expect(node is not None and not node.get("ignored") and said == shown,
+           f"{where}: the step's number \"{shown}\" is in the accessibility tree as "
+           f"{quoted(said)} (ignored: {node and node.get('ignored')})")
     node = accessibility_node(driver, "#source .current")
     role = node and node.get("role", {}).get("value")
     expect(node is not None and not node.get("ignored") and role == "listitem",
@@ -1507,6 +1522,8 @@ PLANTS = {plant.name: plant for plant in [
           "ArrowRight in the source pane stepped the run",
           [('"input, textarea, select, [contenteditable], #source"',
             '"input, textarea, select, [contenteditable]"')]),
+    Plant("position_hidden_from_the_tree", "by_value_demo", "once", "the step's number \"Step",
+          [('<p id="position">', '<p id="position" aria-hidden="true">')]),
     Plant("source_pane_unfocusable", "person_demo", "1280x900", "the source pane is not focusable",
           [('<div id="source" role="region" tabindex="0"', '<div id="source" role="region"')]),
     Plant("json_escaped_as_before", "person_demo", "hostile",
