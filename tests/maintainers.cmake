@@ -408,19 +408,29 @@ if(person_gcc_style_compiler)
     # Every other one-line compile that the README gives (an exercise of a teacher's own, its
     # program in examples/exercises/): found by its marker alone, it builds as written, and its
     # program prints examples/exercises/PROGRAM_output.txt.
+    # The programs of the list, those this build does not make among them (the C translation
+    # where no C compiler is known), are not a teacher's.
+    set(listed_programs ${programs})
+    list(TRANSFORM listed_programs REPLACE " .*" "")
     foreach(entry IN LISTS readme_compiles)
         separate_arguments(entry)
         list(GET entry 0 program)
         list(GET entry 1 driver)
-        if(program IN_LIST listed_compiles OR program STREQUAL "print_person")
+        if(program IN_LIST listed_compiles OR program IN_LIST listed_programs
+           OR program STREQUAL "print_person")
             continue()
         endif()
+        set(test lesson.one_line_compile_of_${program})
         set(command ${person_gcc_style_compiler})
         if(driver MATCHES "^(gcc|clang|cc)$")
             set(command ${person_gcc_style_c_compiler})
         endif()
+        if(NOT command)
+            person_not_applicable(${test}_* "this build has no compiler that takes ${driver}'s "
+                                  "options")
+            continue()
+        endif()
         string(REPLACE ";" "$<SEMICOLON>" command "${command}")
-        set(test lesson.one_line_compile_of_${program})
         set(work ${CMAKE_CURRENT_BINARY_DIR}/one_line_${program})
         person_test(NAME ${test}_builds
                     COMMAND ${CMAKE_COMMAND} "-DCOMPILER=${command}" -DDRIVER=${driver}
