@@ -143,8 +143,10 @@ struct member_bytes {
 
 void print_member_bytes(const member_bytes& m, const char* when, bool little)
 {
-    unsigned char bytes[64];
-    unsigned char reversed[64];
+    // Zeroed, though only m.size bytes are read: cppcheck 2.17 takes a member of no bytes for a
+    // read of unset ones.
+    unsigned char bytes[64] = {};
+    unsigned char reversed[64] = {};
     std::memcpy(bytes, m.at, m.size);
     for (std::size_t i = 0; i < m.size; ++i) {
         const std::size_t start = i - i % m.element;
