@@ -123,6 +123,9 @@ def listen(page, trace):
             added.append(text_of(child) if child is not None else None)
             lock.notify_all()
 
+    # AT-SPI gives up on a call that WebKit does not answer within 0.8 s ("The process appears
+    # to be hung"), which a loaded machine can take: ten seconds, the first call fifteen.
+    pyatspi.setTimeout(10000, 15000)
     pyatspi.Registry.registerEventListener(on_event, "object:children-changed:add")
     check_page.webkit = True
     profile = tempfile.mkdtemp()
@@ -159,7 +162,7 @@ def listen(page, trace):
                     with lock:
                         heard.append((number, list(added)))
                 tree["step"] = heard[-1][0] if heard else 0
-                for attempt in (1, 2):
+                for _ in range(3):
                     try:
                         tree["position"], tree["bytes"] = read_tree(browser)
                         break
