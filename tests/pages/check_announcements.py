@@ -162,18 +162,20 @@ def listen(page, trace):
                     with lock:
                         heard.append((number, list(added)))
                 tree["step"] = heard[-1][0] if heard else 0
-                for _ in range(3):
-                    try:
-                        tree["position"], tree["bytes"] = read_tree(browser)
-                        break
-                    except Exception as error:  # pylint: disable=broad-except  (GLib's)
-                        tree["error"] = str(error)
-                        time.sleep(WAIT)
             finally:
                 pyatspi.Registry.stop()
 
         threading.Thread(target=press, daemon=True).start()
         pyatspi.Registry.start()
+        # The tree is read once the events' loop has stopped, from this thread: read from the
+        # pressing thread while the loop ran, WebKit's answers were at times taken for a hang.
+        for _ in range(3):
+            try:
+                tree["position"], tree["bytes"] = read_tree(browser)
+                break
+            except Exception as error:  # pylint: disable=broad-except  (GLib's)
+                tree["error"] = str(error)
+                time.sleep(WAIT)
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
