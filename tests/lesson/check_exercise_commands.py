@@ -37,7 +37,6 @@ import argparse
 import json
 import os
 import re
-import shlex
 import shutil
 import subprocess
 import sys
@@ -46,6 +45,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import lesson  # noqa: E402  (the README's exercises, one rule for skipping)
+from check_commands import words_of  # noqa: E402  (a shell line's words, read alike)
 
 DRIVERS = ("g++", "gcc", "clang++", "clang", "c++", "cc")
 TOOLS = ("python3", "python", "gdb", "lldb", "make", "sh", "bash")
@@ -105,17 +105,6 @@ class Line:
 
     def where(self):
         return f"README.md:{self.number}, exercise {self.exercise}"
-
-
-def words_of(text):
-    lexer = shlex.shlex(text, posix=True, punctuation_chars="&|;")
-    lexer.whitespace_split = True
-    lexer.escape = ""
-    lexer.commenters = ""
-    try:
-        return list(lexer)
-    except ValueError:
-        return text.split()
 
 
 def commands_of(text):
