@@ -311,6 +311,31 @@ endif()
 # sources, and the program prints its lines; each exercise that the compiler must refuse or warn
 # about gets the words the README quotes, for GCC or Clang and their version; and the exercise
 # whose behaviour is undefined does what the README says of this compiler.
+# The compiler that a one-line compile's DRIVER stands for: the C compiler for a C driver, the
+# C++ one otherwise (empty where this build has none that takes GCC's options).
+function(person_one_line_compiler out driver)
+    if(driver MATCHES "^(gcc|clang|cc)$")
+        set(command ${person_gcc_style_c_compiler})
+    else()
+        set(command ${person_gcc_style_compiler})
+    endif()
+    string(REPLACE ";" "$<SEMICOLON>" command "${command}")
+    set(${out} "${command}" PARENT_SCOPE)
+endfunction()
+# TEST_prints_its_expected_output: the program that TEST_builds (its fixture) made in WORK prints
+# EXPECTED, its messages naming it NAME.
+function(person_one_line_compile_runs test work program name expected)
+    person_run_demo_command(run ${work}/${program}${CMAKE_EXECUTABLE_SUFFIX} ${name} ${expected}
+                            ${work}/run)
+    person_test(NAME ${test}_prints_its_expected_output RUNS_PROGRAMS
+                COMMAND ${run} -DMODE=no_input -P ${run_demo})
+    set_tests_properties(${test}_prints_its_expected_output PROPERTIES FIXTURES_REQUIRED ${test})
+    if(person_wine_path)
+        set_property(TEST ${test}_prints_its_expected_output
+                     APPEND PROPERTY ENVIRONMENT "WINEPATH=${person_wine_path}")
+    endif()
+endfunction()
+
 set(exercises examples/exercises)
 set(exercise_sources passes_the_record dot_on_a_pointer print_person_writes
                      returns_address_of_copy)
@@ -344,11 +369,12 @@ if(person_gcc_style_compiler)
             person_not_applicable(${test}_* "the README gives no one-line compile of it")
             continue()
         endif()
-        set(command ${person_gcc_style_compiler})
-        if(driver STREQUAL "gcc")
-            set(command ${person_gcc_style_c_compiler})
+        person_one_line_compiler(command ${driver})
+        if(NOT command)
+            person_not_applicable(${test}_* "this build has no compiler that takes ${driver}'s "
+                                  "options")
+            continue()
         endif()
-        string(REPLACE ";" "$<SEMICOLON>" command "${command}")
         set(work ${CMAKE_CURRENT_BINARY_DIR}/one_line_${program})
         set(check_compile ${CMAKE_COMMAND} "-DCOMPILER=${command}" -DDRIVER=${driver}
                           -DPROGRAM=${program})
@@ -363,16 +389,8 @@ if(person_gcc_style_compiler)
                                        -DROOT=@ROOT@ -DWORK=@ROOT@/work ${script})
         endif()
         set_tests_properties(${test}_builds PROPERTIES FIXTURES_SETUP ${test})
-        person_run_demo_command(run ${work}/${program}${CMAKE_EXECUTABLE_SUFFIX} ${name}
-                                ${PROJECT_SOURCE_DIR}/${expected} ${work}/run)
-        person_test(NAME ${test}_prints_its_expected_output RUNS_PROGRAMS
-                    COMMAND ${run} -DMODE=no_input -P ${run_demo})
-        set_tests_properties(${test}_prints_its_expected_output
-                             PROPERTIES FIXTURES_REQUIRED ${test})
-        if(person_wine_path)
-            set_property(TEST ${test}_prints_its_expected_output
-                         APPEND PROPERTY ENVIRONMENT "WINEPATH=${person_wine_path}")
-        endif()
+        person_one_line_compile_runs(${test} ${work} ${program} ${name}
+                                     ${PROJECT_SOURCE_DIR}/${expected})
     endforeach()
     # Exercise 3's one-line compile builds the student's file: as it stands, the starter, which
     # must compile without a word; with the answer written in, and then it prints boy's line.
@@ -392,17 +410,8 @@ if(person_gcc_style_compiler)
                             -DSTARTER=${exercises}/print_person.cpp
                             -DANSWER=${exercises}/answers/print_person.cpp ${script})
         set_tests_properties(${test}_builds_the_answer PROPERTIES FIXTURES_SETUP ${test})
-        person_run_demo_command(run ${work}/print_person${CMAKE_EXECUTABLE_SUFFIX} print_person
-                                ${PROJECT_SOURCE_DIR}/${exercises}/print_person_output.txt
-                                ${work}/run)
-        person_test(NAME ${test}_prints_its_expected_output RUNS_PROGRAMS
-                    COMMAND ${run} -DMODE=no_input -P ${run_demo})
-        set_tests_properties(${test}_prints_its_expected_output
-                             PROPERTIES FIXTURES_REQUIRED ${test})
-        if(person_wine_path)
-            set_property(TEST ${test}_prints_its_expected_output
-                         APPEND PROPERTY ENVIRONMENT "WINEPATH=${person_wine_path}")
-        endif()
+        person_one_line_compile_runs(${test} ${work} print_person print_person
+                                     ${PROJECT_SOURCE_DIR}/${exercises}/print_person_output.txt)
     endif()
 
     # Every other one-line compile that the README gives (an exercise of a teacher's own, its
@@ -421,29 +430,20 @@ if(person_gcc_style_compiler)
             continue()
         endif()
         set(test lesson.one_line_compile_of_${program})
-        set(command ${person_gcc_style_compiler})
-        if(driver MATCHES "^(gcc|clang|cc)$")
-            set(command ${person_gcc_style_c_compiler})
-        endif()
+        person_one_line_compiler(command ${driver})
         if(NOT command)
             person_not_applicable(${test}_* "this build has no compiler that takes ${driver}'s "
                                   "options")
             continue()
         endif()
-        string(REPLACE ";" "$<SEMICOLON>" command "${command}")
         set(work ${CMAKE_CURRENT_BINARY_DIR}/one_line_${program})
         person_test(NAME ${test}_builds
                     COMMAND ${CMAKE_COMMAND} "-DCOMPILER=${command}" -DDRIVER=${driver}
                             -DPROGRAM=${program} -DROOT=${PROJECT_SOURCE_DIR} -DWORK=${work}
                             -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_readme_compile.cmake)
         set_tests_properties(${test}_builds PROPERTIES FIXTURES_SETUP ${test})
-        person_run_demo_command(run ${work}/${program}${CMAKE_EXECUTABLE_SUFFIX} ${program}
-                                ${PROJECT_SOURCE_DIR}/${exercises}/${program}_output.txt
-                                ${work}/run)
-        person_test(NAME ${test}_prints_its_expected_output RUNS_PROGRAMS
-                    COMMAND ${run} -DMODE=no_input -P ${run_demo})
-        set_tests_properties(${test}_prints_its_expected_output
-                             PROPERTIES FIXTURES_REQUIRED ${test})
+        person_one_line_compile_runs(${test} ${work} ${program} ${program}
+                                     ${PROJECT_SOURCE_DIR}/${exercises}/${program}_output.txt)
     endforeach()
 
     # The compilers' words, for each exercise whose list the README gives; the planted fault

@@ -460,6 +460,12 @@ def traced_record(trace):
                     raise unexplained(variable["name"], odd, "draw the record")
 
 
+def fields_named(src):
+    """The record's fields by name, in their order: what the debugger recipes' bytes hold."""
+    names = [f"`{name}`" for name in lesson_record(src)]
+    return ", ".join(names[:-1]) + " and " + names[-1]
+
+
 def recipe_bytes(src):
     """How many bytes the debugger recipes read: the record up to the end of its last field
     (the padding after it holds no value to show). The recipes, and the prose that quotes them,
@@ -723,6 +729,7 @@ FACTS_MADE = {
     "padding_bytes": padding_bytes,
     "size_sentence": size_sentence,
     "recipe_bytes": recipe_bytes,
+    "fields_named": fields_named,
     "gdb_examine": lambda src: f"x/{recipe_bytes(src)}xb",
     "lldb_count": lambda src: f"-c{recipe_bytes(src)}",
     "name_last_offset": lambda src: str(count_of("name_last_offset", str(
