@@ -306,18 +306,18 @@ if(person_can_run_programs AND NOT CMAKE_CROSSCOMPILING AND Python3_Interpreter_
     set(update_docs_commands COMMAND ${lesson} update ${lesson_inputs} @LATER@)
 endif()
 
-# The compiler commands and the compilers' words that the README quotes, for compilers that take
-# GCC's options: each one-line compile builds its program as written, in a scratch copy of the
-# sources, and the program prints its lines; each exercise that the compiler must refuse or warn
-# about gets the words the README quotes, for GCC or Clang and their version; and the exercise
-# whose behaviour is undefined does what the README says of this compiler.
 # The compiler that a one-line compile's DRIVER stands for: the C compiler for a C driver, the
-# C++ one otherwise (empty where this build has none that takes GCC's options).
-function(person_one_line_compiler out driver)
+# C++ one otherwise. Where this build has none that takes GCC's options, out is empty and TEST's
+# tests are listed as not applicable.
+function(person_one_line_compiler out driver test)
     if(driver MATCHES "^(gcc|clang|cc)$")
         set(command ${person_gcc_style_c_compiler})
     else()
         set(command ${person_gcc_style_compiler})
+    endif()
+    if(NOT command)
+        person_not_applicable(${test}_* "this build has no compiler that takes ${driver}'s "
+                              "options")
     endif()
     string(REPLACE ";" "$<SEMICOLON>" command "${command}")
     set(${out} "${command}" PARENT_SCOPE)
@@ -336,6 +336,11 @@ function(person_one_line_compile_runs test work program name expected)
     endif()
 endfunction()
 
+# The compiler commands and the compilers' words that the README quotes, for compilers that take
+# GCC's options: each one-line compile builds its program as written, in a scratch copy of the
+# sources, and the program prints its lines; each exercise that the compiler must refuse or warn
+# about gets the words the README quotes, for GCC or Clang and their version; and the exercise
+# whose behaviour is undefined does what the README says of this compiler.
 set(exercises examples/exercises)
 set(exercise_sources passes_the_record dot_on_a_pointer print_person_writes
                      returns_address_of_copy)
@@ -369,10 +374,8 @@ if(person_gcc_style_compiler)
             person_not_applicable(${test}_* "the README gives no one-line compile of it")
             continue()
         endif()
-        person_one_line_compiler(command ${driver})
+        person_one_line_compiler(command ${driver} ${test})
         if(NOT command)
-            person_not_applicable(${test}_* "this build has no compiler that takes ${driver}'s "
-                                  "options")
             continue()
         endif()
         set(work ${CMAKE_CURRENT_BINARY_DIR}/one_line_${program})
@@ -430,10 +433,8 @@ if(person_gcc_style_compiler)
             continue()
         endif()
         set(test lesson.one_line_compile_of_${program})
-        person_one_line_compiler(command ${driver})
+        person_one_line_compiler(command ${driver} ${test})
         if(NOT command)
-            person_not_applicable(${test}_* "this build has no compiler that takes ${driver}'s "
-                                  "options")
             continue()
         endif()
         set(work ${CMAKE_CURRENT_BINARY_DIR}/one_line_${program})
@@ -858,7 +859,8 @@ if(traces)
     endforeach()
     set_tests_properties(${picture_tests} PROPERTIES FIXTURES_REQUIRED "${trace_fixtures}"
                          SKIP_REGULAR_EXPRESSION "${skipped}")
-    list(APPEND update_docs_commands COMMAND ${lesson} update --only picture,stepping ${trace_options}
+    list(APPEND update_docs_commands
+         COMMAND ${lesson} update --only picture,stepping ${trace_options}
          COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/draw_trace.py write-pages
                  ${PROJECT_SOURCE_DIR} ${traces})
 endif()
