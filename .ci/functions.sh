@@ -21,7 +21,38 @@ install_missing() {
     apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-step() { printf '\n== %s\n' "$*"; }
+# Each step's wall time, printed as it ends, and as a table of every step when the run ends
+# (step_table, which .ci/run calls on exit, failed or not).
+step_names=()
+step_seconds=()
+step_started=
+step_done() {
+    if [ -n "$step_started" ]; then
+        step_seconds+=($((SECONDS - step_started)))
+        printf -- '-- step %s took %s\n' "${step_names[-1]%%.*}" "$(minutes "${step_seconds[-1]}")"
+    fi
+    step_started=
+}
+step() {
+    step_done
+    printf '\n== %s\n' "$*"
+    step_names+=("$*")
+    step_started=$SECONDS
+}
+minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+step_table() {
+    local status=$? number name
+    step_done
+    printf '\n== steps and their wall times (%s cores)\n' "$(nproc)"
+    for number in "${!step_names[@]}"; do
+        name=${step_names[number]}
+        if ((number < ${#step_seconds[@]})); then
+            printf '%7s  %s\n' "$(minutes "${step_seconds[number]}")" "${name:0:90}"
+        fi
+    done
+    printf '%7s  the whole run%s\n' "$(minutes "$SECONDS")" \
+        "$( ((status == 0)) || echo ", which failed in its last step")"
+}
 
 # Fails unless CMake's cache in a build tree holds the variable at the value.
 cache_says() {
@@ -32,13 +63,50 @@ cache_says() {
     fi
 }
 
+# The tree's tests are the ones its list names (.ci/expected_tests/NAME.txt), by name and whole:
+# none more, and none fewer but those that its configure declares not applicable, each with its
+# reason, by its exact name. Any further arguments go to ctest (-C Debug). A list is made anew
+# with: ctest --test-dir TREE -N | sed -n 's/^ *Test *#[0-9]*: //p' | LC_ALL=C sort
+tests_as_listed() {
+    local tree=$1 expected=.ci/expected_tests/$2.txt test wrong=0
+    shift 2
+    if [ ! -f "$expected" ]; then
+        echo "there is no list of the tests of $tree: $expected" >&2
+        exit 1
+    fi
+    ctest --test-dir "$tree" "$@" -N >"$tree/tests_listed.log"
+    sed -n 's/^ *Test *#[0-9]*: //p' "$tree/tests_listed.log" | LC_ALL=C sort >"$tree/tests_listed.txt"
+    while read -r test; do
+        echo "$tree has the test $test, which $expected does not list" >&2
+        wrong=1
+    done < <(LC_ALL=C comm -13 "$expected" "$tree/tests_listed.txt")
+    while read -r test; do
+        if ! awk -v name="$test: " 'index($0, name) == 1 { found = 1 } END { exit !found }' \
+            "$tree/tests_not_applicable.txt"; then
+            echo "$tree lacks the test $test, which $expected lists, and does not say why" >&2
+            wrong=1
+        fi
+    done < <(LC_ALL=C comm -23 "$expected" "$tree/tests_listed.txt")
+    if ((wrong)); then
+        exit 1
+    fi
+}
+
 # After a configuration's tests: its switches were in force (warnings as errors, the
-# maintainers' checks), and the tests that do not apply to it, as its configure declared them.
+# maintainers' checks, the documents' checks in the dev tree only), its tests were the listed
+# ones, and the tests that do not apply to it, as its configure declared them.
 after_tests() {
-    cache_says "$1" PERSON_WARNINGS_AS_ERRORS ON
-    cache_says "$1" PERSON_DEVELOPER_MODE ON
-    echo "-- tests that do not apply to $1:"
-    sed 's/^/   /' "$1/tests_not_applicable.txt"
+    local tree=$1 documents=OFF
+    shift
+    cache_says "$tree" PERSON_WARNINGS_AS_ERRORS ON
+    cache_says "$tree" PERSON_DEVELOPER_MODE ON
+    if [ "$(basename "$tree")" = build-dev ]; then
+        documents=ON
+    fi
+    cache_says "$tree" PERSON_DOCUMENT_CHECKS "$documents"
+    tests_as_listed "$tree" "$(basename "$tree")" "$@"
+    echo "-- tests that do not apply to $tree:"
+    sed 's/^/   /' "$tree/tests_not_applicable.txt"
 }
 
 run_preset() {

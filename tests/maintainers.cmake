@@ -104,13 +104,25 @@ endfunction()
 # The documents are the same on every host, so the checks that need Debian's packages beyond
 # Python's standard library (pytest, markdown-it-py, cmark-gfm) run in native Linux trees only;
 # the documents' blocks, read with markdown-it-py, on Linux hosts (cross trees too, for the
-# target's facts and programs).
+# target's facts and programs). And they need to run once, not in every tree: a tree with
+# PERSON_DOCUMENT_CHECKS off (CI's trees but the dev preset's) checks what depends on its own
+# build (the record's facts on its target, its compiler's words, its debuggers, its traces) and
+# leaves the documents, the pages and the worksheet, with their planted faults, to the tree
+# that has it on. person_documents_elsewhere says where they are checked instead.
+include(OptionFromEnvironment)
+person_option_from_environment(PERSON_DOCUMENT_CHECKS
+                               "Check the documents, pages and worksheet in this tree" ON)
 set(person_documents_checked_here FALSE)
-if(NOT CMAKE_CROSSCOMPILING AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+set(person_documents_elsewhere "they are checked in native Linux trees")
+if(NOT PERSON_DOCUMENT_CHECKS)
+    set(person_documents_elsewhere "they are checked once, in a tree with PERSON_DOCUMENT_CHECKS "
+                                   "on (the dev preset)")
+    string(JOIN "" person_documents_elsewhere ${person_documents_elsewhere})
+elseif(NOT CMAKE_CROSSCOMPILING AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
     set(person_documents_checked_here TRUE)
 endif()
 set(person_blocks_checked_here FALSE)
-if(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+if(PERSON_DOCUMENT_CHECKS AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
     set(person_blocks_checked_here TRUE)
 endif()
 
@@ -177,10 +189,13 @@ if(person_blocks_checked_here)
     person_test(NAME lesson.blocks_match_their_sources RUNS_PROGRAMS MISSING "${python_missing}"
                 COMMAND ${lesson} check ${lesson_inputs})
 else()
+    set(why "the documents are read with Debian's markdown-it-py, on Linux hosts")
+    if(NOT PERSON_DOCUMENT_CHECKS)
+        set(why "${person_documents_elsewhere}")
+    endif()
     person_not_applicable("lesson.blocks_match_their_sources, lesson.planted.* of its faults"
-                          "the documents are read with Debian's markdown-it-py, on Linux hosts "
-                          "(here lesson.record_facts_match_the_documents checks the record's "
-                          "facts)")
+                          "${why} (here lesson.record_facts_match_the_documents checks the "
+                          "record's facts)")
     person_test(NAME lesson.record_facts_match_the_documents RUNS_PROGRAMS
                 MISSING "${python_missing}"
                 COMMAND ${lesson} check --only fact,bytes ${lesson_inputs})
@@ -248,7 +263,8 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/rendering.cmake)
 set(test docs.worksheet_prints_with_its_answers_apart)
 if(NOT person_documents_checked_here)
     person_not_applicable("docs.worksheet_*, lesson.planted.worksheet_*"
-                          "the worksheet is made and printed in native Linux trees")
+                          "the worksheet is made and printed where the documents are checked: "
+                          "${person_documents_elsewhere}")
 else()
     person_test(NAME docs.worksheet_is_drawn_from_the_readme MISSING "${python_missing}"
                 COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/worksheet.py check
@@ -275,9 +291,10 @@ endif()
 # spread over the frames must leave their text to review as overlapped (bgOverlap), and a
 # changed axe.min.js must be refused. Chromium is Debian's: native trees on Linux.
 set(test docs.pages_have_no_accessibility_violations)
-if(CMAKE_CROSSCOMPILING OR NOT CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+if(NOT person_documents_checked_here)
     person_not_applicable("${test}, docs.planted.accessibility_*"
-                          "the pages are checked with Debian's Chromium, in native trees on Linux")
+                          "the pages are checked with Debian's Chromium where the documents are "
+                          "checked: ${person_documents_elsewhere}")
 else()
     set(check_accessibility ${Python3_EXECUTABLE}
         ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_accessibility.py
@@ -497,8 +514,8 @@ if(person_gcc_style_compiler)
         endforeach()
     else()
         person_not_applicable("lesson.exercise_commands_are_run_by_tests, its lesson.planted.*"
-                              "the exercises' commands are read with Debian's markdown-it-py, in "
-                              "native Linux trees")
+                              "the exercises' commands are read with Debian's markdown-it-py "
+                              "where the documents are checked: ${person_documents_elsewhere}")
     endif()
     person_readme_has("behaviour: ${exercises}/returns_address_of_copy\\.cpp" given)
     if(NOT given)
@@ -753,70 +770,77 @@ foreach(entry IN LISTS traced_programs)
     list(APPEND traces ${trace})
     list(APPEND trace_fixtures trace_${program})
 
-    person_test(NAME docs.${program}_page_steps_match_a_real_run ${only_debug}
-                MISSING "${python_missing}"
-                COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
-                        ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-    set_tests_properties(docs.${program}_page_steps_match_a_real_run PROPERTIES
-                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
-    # The same in WebKit, Safari's engine (Debian's MiniBrowser, under Xvfb): every step at the
-    # sizes its window reaches, the keys, the address, a resize, the text with the script
-    # refused; and the faults that only WebKit shows.
-    set(check_in_webkit ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
-        --webkit)
-    person_test(NAME docs.${program}_page_steps_in_webkit ${only_debug} MISSING "${python_missing}"
-                COMMAND ${check_in_webkit} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-    set_tests_properties(docs.${program}_page_steps_in_webkit PROPERTIES
-                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
-    # What WebKitGTK tells assistive technology over AT-SPI as Next is pressed: one new object
-    # in the live region per step, holding that step's announcement; and the announcement set
-    # as the region's text, which WebKitGTK tells no one, planted; and what its tree holds of
-    # the step shown: "Step N of M" (planted: in a span, which the tree leaves out) and the bytes.
-    set(check_announcements ${Python3_EXECUTABLE}
-        ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_announcements.py)
-    person_test(NAME docs.${program}_page_announces_in_webkit ${only_debug}
-                MISSING "${python_missing}"
-                COMMAND ${check_announcements} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-    person_test(NAME docs.planted.${program}_announcement_as_text ${only_debug}
-                MISSING "${python_missing}"
-                COMMAND ${check_announcements} --plant text_replaced
-                        ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-    set_tests_properties(docs.${program}_page_announces_in_webkit
-                         docs.planted.${program}_announcement_as_text PROPERTIES
-                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
-    set_tests_properties(docs.planted.${program}_announcement_as_text PROPERTIES
-                         PASS_REGULAR_EXPRESSION
-                         "saw the planted fault text_replaced: [^\n]* 0 new announcements")
-    person_test(NAME docs.planted.${program}_position_in_a_span ${only_debug}
-                MISSING "${python_missing}"
-                COMMAND ${check_announcements} --plant position_in_a_span
-                        ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-    set_tests_properties(docs.planted.${program}_position_in_a_span PROPERTIES
-                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
-                         PASS_REGULAR_EXPRESSION
-                         "saw the planted fault position_in_a_span: [^\n]* the position reads None")
-    foreach(fault IN LISTS webkit_page_faults_${program})
-        person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
-                    COMMAND ${check_in_webkit} --plant ${fault}
-                            ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-        set_tests_properties(docs.planted.${fault} PROPERTIES
-                             FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
-                             PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
-    endforeach()
-    # The planted faults of this program's page (check_page.py's PLANTS): on a copy of the page
-    # with the fault planted, the check must fail with the fault's message. The page as it
-    # stands, the test above, is their control. Without Python one test stands in for them.
-    if(python_missing)
-        person_test(NAME docs.planted.${program} MISSING "${python_missing}" COMMAND planted)
-    endif()
-    foreach(fault IN LISTS page_faults_${program})
-        person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
+    # The page in the browsers, where the documents are checked.
+    if(NOT person_documents_checked_here)
+        person_not_applicable("docs.${program}_*, its page's docs.planted.*"
+                              "the pages are walked in the browsers where the documents are "
+                              "checked: ${person_documents_elsewhere}")
+    else()
+        person_test(NAME docs.${program}_page_steps_match_a_real_run ${only_debug}
+                    MISSING "${python_missing}"
                     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
-                            --plant ${fault} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-        set_tests_properties(docs.planted.${fault} PROPERTIES
+                            ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+        set_tests_properties(docs.${program}_page_steps_match_a_real_run PROPERTIES
+                             FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+        # The same in WebKit, Safari's engine (Debian's MiniBrowser, under Xvfb): every step at the
+        # sizes its window reaches, the keys, the address, a resize, the text with the script
+        # refused; and the faults that only WebKit shows.
+        set(check_in_webkit ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
+            --webkit)
+        person_test(NAME docs.${program}_page_steps_in_webkit ${only_debug} MISSING "${python_missing}"
+                    COMMAND ${check_in_webkit} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+        set_tests_properties(docs.${program}_page_steps_in_webkit PROPERTIES
+                             FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+        # What WebKitGTK tells assistive technology over AT-SPI as Next is pressed: one new object
+        # in the live region per step, holding that step's announcement; and the announcement set
+        # as the region's text, which WebKitGTK tells no one, planted; and what its tree holds of
+        # the step shown: "Step N of M" (planted: in a span, which the tree leaves out) and the bytes.
+        set(check_announcements ${Python3_EXECUTABLE}
+            ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_announcements.py)
+        person_test(NAME docs.${program}_page_announces_in_webkit ${only_debug}
+                    MISSING "${python_missing}"
+                    COMMAND ${check_announcements} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+        person_test(NAME docs.planted.${program}_announcement_as_text ${only_debug}
+                    MISSING "${python_missing}"
+                    COMMAND ${check_announcements} --plant text_replaced
+                            ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+        set_tests_properties(docs.${program}_page_announces_in_webkit
+                             docs.planted.${program}_announcement_as_text PROPERTIES
+                             FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+        set_tests_properties(docs.planted.${program}_announcement_as_text PROPERTIES
+                             PASS_REGULAR_EXPRESSION
+                             "saw the planted fault text_replaced: [^\n]* 0 new announcements")
+        person_test(NAME docs.planted.${program}_position_in_a_span ${only_debug}
+                    MISSING "${python_missing}"
+                    COMMAND ${check_announcements} --plant position_in_a_span
+                            ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+        set_tests_properties(docs.planted.${program}_position_in_a_span PROPERTIES
                              FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
-                             PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
-    endforeach()
+                             PASS_REGULAR_EXPRESSION
+                             "saw the planted fault position_in_a_span: [^\n]* the position reads None")
+        foreach(fault IN LISTS webkit_page_faults_${program})
+            person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
+                        COMMAND ${check_in_webkit} --plant ${fault}
+                                ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+            set_tests_properties(docs.planted.${fault} PROPERTIES
+                                 FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
+                                 PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
+        endforeach()
+        # The planted faults of this program's page (check_page.py's PLANTS): on a copy of the page
+        # with the fault planted, the check must fail with the fault's message. The page as it
+        # stands, the test above, is their control. Without Python one test stands in for them.
+        if(python_missing)
+            person_test(NAME docs.planted.${program} MISSING "${python_missing}" COMMAND planted)
+        endif()
+        foreach(fault IN LISTS page_faults_${program})
+            person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
+                        COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
+                                --plant ${fault} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+            set_tests_properties(docs.planted.${fault} PROPERTIES
+                                 FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
+                                 PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
+        endforeach()
+    endif()
     # The trace's own facts against the program's source, without the drawing code.
     person_test(NAME trace.${program}_facts_hold ${only_debug} MISSING "${python_missing}"
                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_trace.py

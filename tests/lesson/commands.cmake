@@ -3,7 +3,8 @@
 # tests/maintainers.cmake, after person_test and Python are set up.
 if(NOT person_documents_checked_here)
     person_not_applicable("lesson.document_commands_name_what_exists, its lesson.planted.*"
-                          "the documents' commands are checked in native Linux trees")
+                          "the documents' commands are checked where the documents are: "
+                          "${person_documents_elsewhere}")
     return()
 endif()
 

@@ -11,7 +11,8 @@ if(NOT person_documents_checked_here)
            lesson.planted.maker_* lesson.planted.fact_maker_* lesson.planted.reading_*
            lesson.planted.values_*)
     person_not_applicable("${not_here}"
-                          "the documents' makers and reader are checked in native Linux trees")
+                          "the documents' makers and reader are checked where the documents are: "
+                          "${person_documents_elsewhere}")
     return()
 endif()
 set(makers_missing "${python_missing}")

@@ -4,7 +4,8 @@
 # paragraph's line, and an answer's text inside its <details> line's HTML block.
 if(NOT person_documents_checked_here)
     person_not_applicable("lesson.documents_render_as_written, its lesson.planted.*"
-                          "the documents' rendering is checked in native Linux trees")
+                          "the documents' rendering is checked where the documents are: "
+                          "${person_documents_elsewhere}")
     return()
 endif()
 find_program(CMARK_GFM_EXECUTABLE cmark-gfm)

@@ -13,7 +13,7 @@ for a live region whose text is replaced, so a page that only sets its text is h
 It reads WebKit's tree too, at the last step it pressed to: the position's "Step N of M", and
 each record's bytes as list items named with their offsets, fields and values.
 
-Needs webkit2gtk-driver, xvfb, xauth, dbus, at-spi2-core and python3-pyatspi. Where one is
+Needs webkit2gtk-driver, xvfb, dbus, at-spi2-core and python3-pyatspi. Where one is
 missing, it says "SKIPPED: ..." (the test is then skipped), unless PERSON_REQUIRE_ALL_TESTS is
 set.
 """
@@ -254,18 +254,20 @@ def main():
     if not check_page.WEBKIT_BROWSER or not check_page.WEBKIT_DRIVER:
         skip("WebKit's MiniBrowser and WebKitWebDriver are not installed (Debian: apt-get install "
              "webkit2gtk-driver)")
-    for tool, package in (("dbus-run-session", "dbus"), ("xvfb-run", "xvfb xauth")):
+    for tool, package in (("dbus-run-session", "dbus"), ("Xvfb", "xvfb")):
         if not shutil.which(tool):
             skip(f"{tool} is missing (Debian: apt-get install {package})")
-    # A D-Bus session and a display of its own, so that the accessibility bus is this run's.
-    # Its own runtime folder too: the accessibility bus's socket is kept there, and runs side by
-    # side would share one in the home folder.
+    # A D-Bus session and a display of its own, so that the accessibility bus is this run's (its
+    # address is a property of the display's root window, which runs side by side on one display
+    # would overwrite). Its own runtime folder too: the accessibility bus's socket is kept there,
+    # and runs side by side would share one in the home folder.
     if not os.environ.get("PERSON_ANNOUNCEMENTS_BUS"):
         os.environ["PERSON_ANNOUNCEMENTS_BUS"] = "1"
         os.environ["XDG_RUNTIME_DIR"] = tempfile.mkdtemp()
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", "xvfb-run", "-a", "-s",
-                                       "-screen 0 1600x1200x24", sys.executable,
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable,
                                        os.path.abspath(__file__)] + sys.argv[1:])
+    import own_display  # pylint: disable=import-outside-toplevel
+    own_display.start()
     if not os.path.exists(trace_path):
         skip(f"no trace was made: {trace_path}")
     with open(trace_path, encoding="utf-8") as trace_file:

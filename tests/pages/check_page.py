@@ -49,11 +49,13 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import draw_trace  # noqa: E402  (to draw a copy of the page from a changed trace)
+import own_display  # noqa: E402
 from lesson import skip  # noqa: E402
 
 try:
@@ -73,6 +75,7 @@ DRIVER = shutil.which("chromedriver")
 WEBKIT_BROWSER = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/webkit2gtk-4.*/MiniBrowser"))),
                       None)
 WEBKIT_DRIVER = shutil.which("WebKitWebDriver")
+BROWSER_START_LIMIT = 120  # seconds; a loaded two-core machine starts it in a few
 webkit = False  # --webkit
 
 failures = []
@@ -95,12 +98,23 @@ def start(width, height, profile, scripts=True):
         options.binary_location = str(WEBKIT_BROWSER)
         options.add_argument("--automation")
         # Selenium 4.8 (Debian 12) takes the driver's path itself; later ones only a Service.
-        if "service" in inspect.signature(webdriver.WebKitGTK.__init__).parameters:
-            from selenium.webdriver.webkitgtk.service import Service as WebKitService
-            driver = webdriver.WebKitGTK(service=WebKitService(executable_path=WEBKIT_DRIVER),
-                                         options=options)
-        else:
-            driver = webdriver.WebKitGTK(executable_path=WEBKIT_DRIVER, options=options)
+        # WebKitWebDriver waits without end for a browser that cannot open its window, so the
+        # start has a limit of its own.
+        def out_of_time(*_):
+            raise SystemExit(f"WebKit's MiniBrowser did not start within {BROWSER_START_LIMIT} s "
+                             f"(display {os.environ.get('DISPLAY')!r})")
+
+        signal.signal(signal.SIGALRM, out_of_time)
+        signal.alarm(BROWSER_START_LIMIT)
+        try:
+            if "service" in inspect.signature(webdriver.WebKitGTK.__init__).parameters:
+                from selenium.webdriver.webkitgtk.service import Service as WebKitService
+                driver = webdriver.WebKitGTK(service=WebKitService(executable_path=WEBKIT_DRIVER),
+                                             options=options)
+            else:
+                driver = webdriver.WebKitGTK(executable_path=WEBKIT_DRIVER, options=options)
+        finally:
+            signal.alarm(0)
         resize(driver, width, height)
         return driver
     options = webdriver.ChromeOptions()
@@ -1723,11 +1737,10 @@ def main():
             skip("WebKit's MiniBrowser and WebKitWebDriver are not installed (Debian: apt-get "
                  "install webkit2gtk-driver)")
         if not os.environ.get("DISPLAY"):
-            if not shutil.which("xvfb-run"):
-                skip("there is no display for WebKit's window, and no xvfb-run to make one "
-                     "(Debian: apt-get install xvfb xauth)")
-            os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1600x1200x24",
-                                   sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
+            if not shutil.which("Xvfb"):
+                skip("there is no display for WebKit's window, and no Xvfb to make one "
+                     "(Debian: apt-get install xvfb)")
+            own_display.start()
     plant = None
     if len(arguments) == 4 and arguments[0] == "--plant":
         plant, arguments = arguments[1], arguments[2:]
