@@ -21,14 +21,16 @@ install_missing() {
     apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# Each step's wall time, printed as it ends, and as a table of every step when the run ends
+# Each step's wall time (by the clock: a step may use bash's SECONDS for its own), printed as it
+# ends, and as a table of every step when the run ends
 # (step_table, which .ci/run calls on exit, failed or not).
 step_names=()
 step_seconds=()
 step_started=
+run_started=$(date +%s)
 step_done() {
     if [ -n "$step_started" ]; then
-        step_seconds+=($((SECONDS - step_started)))
+        step_seconds+=($(($(date +%s) - step_started)))
         printf -- '-- step %s took %s\n' "${step_names[-1]%%.*}" "$(minutes "${step_seconds[-1]}")"
     fi
     step_started=
@@ -37,7 +39,7 @@ step() {
     step_done
     printf '\n== %s\n' "$*"
     step_names+=("$*")
-    step_started=$SECONDS
+    step_started=$(date +%s)
 }
 minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 step_table() {
@@ -50,7 +52,7 @@ step_table() {
             printf '%7s  %s\n' "$(minutes "${step_seconds[number]}")" "${name:0:90}"
         fi
     done
-    printf '%7s  the whole run%s\n' "$(minutes "$SECONDS")" \
+    printf '%7s  the whole run%s\n' "$(minutes $(($(date +%s) - run_started)))" \
         "$( ((status == 0)) || echo ", which failed in its last step")"
 }
 

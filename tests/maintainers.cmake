@@ -670,10 +670,25 @@ endforeach()
 # The README's debugger transcripts against real runs at a terminal, addresses aside. They are
 # made with the debug preset's GCC build and the debugger versions the README states (a version
 # block); with another version, the recipe check above still runs. update_docs remakes them.
+# Declares a debugger's transcript test and its planted faults (transcript_tests) not
+# applicable, each by its name, with why.
+macro(person_transcript_does_not_apply)
+    string(JOIN "" why ${ARGN})
+    foreach(name IN LISTS transcript_tests)
+        person_not_applicable(${name} "${why}")
+    endforeach()
+endmacro()
 foreach(debugger gdb lldb)
     set(test lesson.${debugger}_transcript_matches_a_real_run)
+    # Where the transcript does not apply, neither do its planted faults, each said by name.
+    set(transcript_tests ${test} lesson.planted.${debugger}_transcript_control)
+    foreach(fault IN LISTS faults_transcript)
+        if(fault MATCHES "^${debugger}_")
+            list(APPEND transcript_tests lesson.planted.${fault})
+        endif()
+    endforeach()
     if(NOT native_debug OR MSVC OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        person_not_applicable(${test} "the transcripts are made with native GCC Debug builds")
+        person_transcript_does_not_apply("the transcripts are made with native GCC Debug builds")
         continue()
     endif()
     string(TOUPPER ${debugger} upper)
@@ -689,7 +704,7 @@ foreach(debugger gdb lldb)
         list(APPEND update_docs_debuggers --${debugger}=${${upper}_EXECUTABLE})
     endif()
     if(NOT given)
-        person_not_applicable(${test} "README.md has no ${debugger} transcript")
+        person_transcript_does_not_apply("README.md has no ${debugger} transcript")
         continue()
     endif()
     execute_process(COMMAND ${${upper}_EXECUTABLE} --version OUTPUT_VARIABLE version_text
@@ -699,8 +714,8 @@ foreach(debugger gdb lldb)
     string(REGEX MATCH "<!-- gen version ${debugger} -->([0-9]+)<!-- /gen -->" _
            "${person_readme}")
     if(NOT version STREQUAL CMAKE_MATCH_1)
-        person_not_applicable(${test} "README.md shows ${debugger} ${CMAKE_MATCH_1}, this is "
-                                      "${debugger} ${version}")
+        person_transcript_does_not_apply("README.md shows ${debugger} ${CMAKE_MATCH_1}, this "
+                                         "is ${debugger} ${version}")
         continue()
     endif()
     set(transcript_inputs --debug-program=$<TARGET_FILE:person_demo>

@@ -1615,7 +1615,7 @@ def copy_project(root, into):
             shutil.copy2(source, into)
 
 
-def plant(args, src_options):
+def plant(args):
     sys.path.insert(0, os.path.join(args.root, "tests", "lesson"))
     import planted_faults  # pylint: disable=import-outside-toplevel
 
@@ -1632,21 +1632,19 @@ def plant(args, src_options):
                 raise SystemExit(f"the fault {args.name} does not apply here: {retired}")
             fault.plant(copy)
             expected = fault.expect
-        if args.command:
-            # Another checker, run on the copy: its words' @ROOT@ is the copy's folder.
-            done = subprocess.run([word.replace("@ROOT@", copy) for word in args.command],
-                                  capture_output=True, text=True, check=False)
-            said = done.stdout + done.stderr
-            skipped = re.search(r"(?:^|\n)SKIPPED: ([^\n]*)", said)
-            if done.returncode == 0 and skipped:
-                # The checker cannot run here, so neither can its fault.
-                skip(f"its checker cannot run here: {skipped.group(1)}")
-            failures = [said] if done.returncode != 0 else []
-        else:
-            src = Sources(copy, **src_options)
-            src.program_root = args.root
-            failures, _, _ = process(copy, "check", src, args.only)
-            said = "\n\n".join(failures)
+        # The checker, run on the copy as its test runs it, in a process of its own, judged by
+        # its exit alone: another checker (its words' @ROOT@ is the copy's folder), or this
+        # one's check with the options it was given.
+        command = args.command or [sys.executable, os.path.abspath(__file__), "--root", "@ROOT@",
+                                   "--program-root", args.root, "check"] + args.check_options
+        done = subprocess.run([word.replace("@ROOT@", copy) for word in command],
+                              capture_output=True, text=True, check=False)
+        said = done.stdout + done.stderr
+        skipped = re.search(r"(?:^|\n)SKIPPED: ([^\n]*)", said)
+        if done.returncode == 0 and skipped:
+            # The checker cannot run here, so neither can its fault.
+            skip(f"its checker cannot run here: {skipped.group(1)}")
+        failures = [said] if done.returncode != 0 else []
         if expected is None:
             if failures:
                 raise SystemExit(f"the unchanged copy fails the check:\n{said}")
@@ -1668,6 +1666,9 @@ def main():
     parser.add_argument("mode", choices=("update", "check", "trace", "plant"))
     parser.add_argument("name", nargs="?")
     parser.add_argument("--root", default=os.path.dirname(HERE))
+    parser.add_argument("--program-root",
+                        help="the folder the programs were built from, where it is not --root "
+                             "(a planted fault's copy)")
     parser.add_argument("--facts-program")
     parser.add_argument("--emulator", default="")
     parser.add_argument("--trace", action="append", default=[])
@@ -1690,6 +1691,12 @@ def main():
     command = argv[argv.index("--") + 1:] if "--" in argv else []
     args = parser.parse_args(argv[:len(argv) - len(command) - (1 if command else 0)])
     args.command = command
+    # What plant passes on to the check it runs on its copy: every option but the root and the
+    # mode and name.
+    given = argv[:len(argv) - len(command) - (1 if command else 0)]
+    args.check_options = [word for number, word in enumerate(given)
+                          if word not in ("plant", args.name) and not word.startswith("--root")
+                          and not (number and given[number - 1] == "--root")]
     args.root = os.path.abspath(args.root)
     if args.mode == "trace":
         trace(args)
@@ -1713,11 +1720,13 @@ def main():
                "programs": args.programs.split(",") if args.programs else None,
                "debuggers": debuggers}
     if args.mode == "plant":
-        plant(args, options)
+        plant(args)
         return
     if args.mode == "check" and args.update_first:
         process(args.root, "update", Sources(args.root, **options), args.only)
     src = Sources(args.root, **options)
+    if args.program_root:
+        src.program_root = os.path.abspath(args.program_root)
     src.later = set(filter(None, args.later.split(",")))
     failures, left, counts = process(args.root, args.mode, src, args.only)
     made = ", ".join(f"{count} {kind}" for kind, count in sorted(counts.items()))

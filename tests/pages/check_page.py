@@ -50,6 +50,7 @@ import pathlib
 import re
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 
@@ -87,9 +88,18 @@ SIZES += ONE_VIEW
 BUTTONS = {"first": "First", "back": "Back", "next": "Next", "last": "Last"}
 
 
+class Seen(Exception):
+    """The failure that --until waits for has been recorded: the walk stops there."""
+
+
+until = None  # --until WORDS: stop at the first failure that holds them
+
+
 def expect(condition, what):
     if not condition:
         failures.append(what)
+        if until and until in what:
+            raise Seen()
 
 
 def start(width, height, profile, scripts=True):
@@ -171,7 +181,7 @@ def errors_seen(driver, where):
     if webkit:
         return  # no script runs before the page's in WebKit's driver
     for error in driver.execute_script("return window.errorsSeen || []"):
-        failures.append(f"{where}: the page met the error {quoted(error)}")
+        expect(False, f"{where}: the page met the error {quoted(error)}")
     driver.execute_script("window.errorsSeen = []")
 
 
@@ -1335,7 +1345,9 @@ def check_hostile_source(trace, plant):
                f"{quoted(line)} there")
 
 
-def run(page, trace, width, height, once):
+def run(page, trace, width, height, once, walk=True):
+    """Walks every step of the page at width x height (unless walk is false: a planted fault
+    of the checks made once needs no walk), then, where once is true, makes those checks."""
     profile = tempfile.mkdtemp()
     driver = start(width, height, profile)
     where = f"{pathlib.Path(page).name} at {width} x {height}"
@@ -1368,32 +1380,34 @@ def run(page, trace, width, height, once):
             if width < 600:
                 check_phone(driver, f"{where}, step {number + 1}")
 
-        check(0, None)
-        for number in range(1, len(steps)):
-            body.send_keys(Keys.ARROW_RIGHT)
-            check(number, number - 1)
-        body.send_keys(Keys.ARROW_RIGHT)  # past the last step: stays there
-        check(len(steps) - 1, len(steps) - 2)
-        body.send_keys(Keys.ARROW_LEFT)
-        check(len(steps) - 2, len(steps) - 1)
-        driver.find_element(By.ID, "back").click()
-        check(len(steps) - 3, len(steps) - 2)
-        driver.find_element(By.ID, "next").click()
-        check(len(steps) - 2, len(steps) - 3)
-        body.send_keys(Keys.HOME)
-        check(0, len(steps) - 2)
-        errors_seen(driver, where)
-        if (width, height) == SIZES[0]:  # the keys and the address, at one size
-            check_keys(driver, where, len(steps))
-            check_address(driver, url, where, len(steps))
+        if walk:
+            check(0, None)
+            for number in range(1, len(steps)):
+                body.send_keys(Keys.ARROW_RIGHT)
+                check(number, number - 1)
+            body.send_keys(Keys.ARROW_RIGHT)  # past the last step: stays there
+            check(len(steps) - 1, len(steps) - 2)
+            body.send_keys(Keys.ARROW_LEFT)
+            check(len(steps) - 2, len(steps) - 1)
+            driver.find_element(By.ID, "back").click()
+            check(len(steps) - 3, len(steps) - 2)
+            driver.find_element(By.ID, "next").click()
+            check(len(steps) - 2, len(steps) - 3)
+            body.send_keys(Keys.HOME)
+            check(0, len(steps) - 2)
+            errors_seen(driver, where)
+            if (width, height) == SIZES[0]:  # the keys and the address, at one size
+                check_keys(driver, where, len(steps))
+                check_address(driver, url, where, len(steps))
         if once:
             check_page_once(driver, page, trace, where)
             check_index(page, lambda index: (urls.append(index.as_uri()),
                                              driver.get(index.as_uri())))
 
+        errors_seen(driver, where)
         for entry in [] if webkit else driver.get_log("browser"):
-            if entry["level"] in ("SEVERE", "WARNING"):
-                failures.append(f"{where}: the console says {entry['message']}")
+            expect(entry["level"] not in ("SEVERE", "WARNING"),
+                   f"{where}: the console says {entry['message']}")
         for entry in [] if webkit else driver.get_log("performance"):
             message = json.loads(entry["message"])["message"]
             # Only the page's own requests: the browser's other tabs make theirs.
@@ -1673,10 +1687,11 @@ STAGES = [f"{width}x{height}" for width, height in SIZES] + ["once", "noscript",
 def check(page, trace, stages=STAGES, plant=None):
     for number, (width, height) in enumerate(SIZES):
         once = number == 0 and "once" in stages
-        if once or f"{width}x{height}" in stages:
+        walk = f"{width}x{height}" in stages
+        if once or walk:
             before = len(failures)
             try:
-                run(page, trace, width, height, once)
+                run(page, trace, width, height, once, walk)
             except WebDriverException as error:
                 if not webkit:
                     raise
@@ -1685,16 +1700,18 @@ def check(page, trace, stages=STAGES, plant=None):
                 print(f"WebKit failed at {width} x {height} ({str(error).strip() or 'no words'}"
                       "); that size again")
                 del failures[before:]
-                run(page, trace, width, height, once)
+                run(page, trace, width, height, once, walk)
     if "noscript" in stages:
         check_without_scripts(page, trace)
     if "hostile" in stages:
         check_hostile_source(trace, plant)
 
 
-def planted(name, page, trace):
-    """Checks a copy of the page with the fault planted: it must fail with the fault's
-    message."""
+def planted(name, page, trace_path):
+    """Checks a copy of the page with the fault planted, as the check of the page runs: in a
+    process of its own, which must fail, saying the fault's message. It walks only the stage
+    that must see the fault, and stops at the first failure that says the message (--until),
+    through the same exit as any failing check."""
     plant = PLANTS.get(name)
     if plant is None:
         raise SystemExit(f"no planted fault {name}: the faults are {', '.join(PLANTS)}")
@@ -1706,15 +1723,20 @@ def planted(name, page, trace):
         index = os.path.join(os.path.dirname(page), "index.html")
         if os.path.exists(index) and not plant.drop_index:
             shutil.copy(index, folder)
-        check(copy, trace, [plant.stage], plant)
+        command = [sys.executable, os.path.abspath(__file__)] + (["--webkit"] if webkit else [])
+        command += ["--as-drawn", "--stage", plant.stage, "--until", plant.message]
+        if plant.hostile:
+            command += ["--hostile-drawing-of", name]
+        done = subprocess.run(command + [copy, trace_path], capture_output=True, text=True,
+                              check=False)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    seen = [failure for failure in failures if plant.message in failure]
-    if not seen:
-        said = "\n".join(failures[:10]) or "(nothing)"
-        raise SystemExit(f"the planted fault {name} went unseen: no failure says "
-                         f"\"{plant.message}\"; the check said:\n{said}")
-    print(f"saw the planted fault {name}: {seen[0]}")
+    said = [line for line in done.stderr.splitlines() if plant.message in line]
+    if done.returncode == 0 or not said:
+        raise SystemExit(f"the planted fault {name} went unseen: the check exited with "
+                         f"{done.returncode}, and no failure says \"{plant.message}\"; it "
+                         f"said:\n{(done.stdout + done.stderr)[-3000:] or '(nothing)'}")
+    print(f"saw the planted fault {name}: {said[0]}")
 
 
 def main():
@@ -1744,6 +1766,21 @@ def main():
     plant = None
     if len(arguments) == 4 and arguments[0] == "--plant":
         plant, arguments = arguments[1], arguments[2:]
+    # How a planted fault runs this check on its copy of the page (planted() above): the page as
+    # given, not drawn afresh; one stage; stopping at the failure it waits for; and, for the
+    # copy drawn from a hostile source, drawn as the fault would draw it.
+    global until
+    as_drawn, stages, hostile_plant = False, STAGES, None
+    while arguments[:1] in (["--as-drawn"], ["--stage"], ["--until"], ["--hostile-drawing-of"]):
+        option = arguments.pop(0)
+        if option == "--as-drawn":
+            as_drawn = True
+        elif option == "--stage":
+            stages = [arguments.pop(0)]
+        elif option == "--until":
+            until = arguments.pop(0)
+        else:
+            hostile_plant = PLANTS[arguments.pop(0)]
     if len(arguments) != 2:
         raise SystemExit(__doc__)
     page, trace_path = arguments
@@ -1754,7 +1791,7 @@ def main():
     # The browser opens this trace's drawing of the page, with this trace's addresses, beside
     # the committed index. That the committed page is this drawing, addresses aside, is checked
     # once, by docs.pages_are_drawn_from_a_real_run (draw_trace.py check-pages).
-    fresh = draw_trace.page(trace)
+    fresh = pathlib.Path(page).read_text(encoding="utf-8") if as_drawn else draw_trace.page(trace)
     folder = tempfile.mkdtemp()
     drawn = os.path.join(folder, os.path.basename(page))
     pathlib.Path(drawn).write_text(fresh, encoding="utf-8")
@@ -1763,9 +1800,12 @@ def main():
         shutil.copy(index, folder)
     try:
         if plant:
-            planted(plant, drawn, trace)
+            planted(plant, drawn, trace_path)
             return
-        check(drawn, trace)
+        try:
+            check(drawn, trace, stages, hostile_plant)
+        except Seen:
+            pass  # the failure waited for: the check fails below, as any check does
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     if failures:
