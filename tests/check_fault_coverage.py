@@ -21,6 +21,8 @@ import re
 import subprocess
 import sys
 
+import verdict  # (a planted fault judged by the check's own exit)
+
 # Checkers that have no planted fault here, each with why.
 WITHOUT_FAULTS = {
     "person_test": "GoogleTest's assertions compare update_person's results with values written "
@@ -92,9 +94,20 @@ def is_planted(test):
     return ".planted." in test["name"] or "planted" in (property_of(test, "LABELS") or [])
 
 
+PLANT_WORDS = {"unlisted_fault": "a_fault_no_test_runs, but no test here runs it",
+               "checker_without_faults": " checks ("}
+
+
 def main():
     arguments = sys.argv[1:]
-    plant = arguments[1] if arguments[:1] == ["--plant"] else None
+    if arguments[:1] == ["--plant"]:
+        # The check run as its test runs it, on its inputs with the fault planted in them
+        # (--planted-input), judged by its exit.
+        plant = arguments[1]
+        verdict.fails_saying(plant, [sys.executable, os.path.abspath(__file__), "--planted-input",
+                                     plant] + arguments[2:], PLANT_WORDS[plant])
+        return
+    plant = arguments[1] if arguments[:1] == ["--planted-input"] else None
     ctest, build, config, root, python = arguments[2:] if plant else arguments
     listed = subprocess.run([ctest, "--test-dir", build, "-C", config, "--show-only=json-v1"],
                             capture_output=True, text=True, check=True).stdout
@@ -129,14 +142,6 @@ def main():
                     and fault not in not_applicable:
                 wrong.append(f"{table} lists the planted fault {fault}, but no test here runs it "
                              "and tests_not_applicable.txt does not name it")
-    if plant:
-        expected = {"unlisted_fault": "a_fault_no_test_runs, but no test here runs it",
-                    "checker_without_faults": f"{victim} checks"}[plant]
-        seen = next((line for line in wrong if expected in line), None)
-        if seen is None:
-            raise SystemExit(f"the fault {plant} was not seen:\n" + "\n".join(wrong))
-        print(f"saw the planted fault {plant}: {seen}")
-        return
     if wrong:
         raise SystemExit("\n".join(wrong))
     print(f"{len(checkers)} checkers, each with planted faults among {len(tests)} tests "

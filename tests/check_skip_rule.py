@@ -5,8 +5,12 @@ saying so. Usage: check_skip_rule.py [--plant old_python_reading] CMAKE ROOT
 Planted: old_python_reading reads the switch in Python as any text that is not empty, as the
 skip rule once did; the check must see "0" and "OFF" read otherwise than CMake reads them."""
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
+
+import verdict  # (a planted fault judged by the check's own exit)
 
 CASES = {
     "skip": [None, "", "0", "00", "OFF", "off", "No", "false", "N", "IGNORE", "NOTFOUND",
@@ -35,22 +39,34 @@ def outcome(command, value):
 
 
 OLD_PYTHON_READING = """import os, sys
-if os.environ.get("PERSON_REQUIRE_ALL_TESTS"):
-    sys.exit("the probe (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
-print("SKIPPED: the probe")"""
+def skip(why):
+    if os.environ.get("PERSON_REQUIRE_ALL_TESTS"):
+        sys.exit(f"{why} (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
+    print(f"SKIPPED: {why}")
+    sys.exit(0)
+"""
 
 
 def main():
     arguments = sys.argv[1:]
     plant = arguments[1] if arguments[:1] == ["--plant"] else None
     cmake, root = arguments[2:4] if plant else arguments[:2]
+    if plant == "old_python_reading":
+        # The check, as its test runs it, on a copy whose Python reads the switch the old way.
+        with tempfile.TemporaryDirectory() as copy:
+            os.makedirs(os.path.join(copy, "tests"))
+            os.makedirs(os.path.join(copy, "tools"))
+            shutil.copy(os.path.join(root, "tests", "skip.cmake"), os.path.join(copy, "tests"))
+            with open(os.path.join(copy, "tools", "lesson.py"), "w", encoding="utf-8") as handle:
+                handle.write(OLD_PYTHON_READING)
+            verdict.fails_saying(plant, [sys.executable, os.path.abspath(__file__), cmake, copy],
+                                 "Python with PERSON_REQUIRE_ALL_TESTS='0': expected skip")
+        return
     readers = {
         "CMake": [cmake, "-DWHY=the probe", "-P", os.path.join(root, "tests", "skip.cmake")],
         "Python": [sys.executable, "-c", "import sys; sys.path.insert(0, sys.argv[1]); "
                    "import lesson; lesson.skip('the probe')", os.path.join(root, "tools")],
     }
-    if plant == "old_python_reading":
-        readers["Python"] = [sys.executable, "-c", OLD_PYTHON_READING]
     wrong = []
     for expected, values in CASES.items():
         for value in values:
@@ -59,13 +75,6 @@ def main():
                 if found != expected:
                     wrong.append(f"{reader} with PERSON_REQUIRE_ALL_TESTS={value!r}: expected "
                                  f"{expected}, found {found}")
-    if plant:
-        seen = next((line for line in wrong if "PERSON_REQUIRE_ALL_TESTS='0': expected skip"
-                     in line), None)
-        if seen is None:
-            raise SystemExit(f"the fault {plant} was not seen:\n" + "\n".join(wrong))
-        print(f"saw the planted fault {plant}: {seen}")
-        return
     if wrong:
         raise SystemExit("\n".join(wrong))
     print(f"both readers agree on {sum(map(len, CASES.values()))} values")

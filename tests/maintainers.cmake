@@ -307,13 +307,15 @@ else()
     foreach(fault unnamed_button tampered_axe overlay_over_frames)
         person_test(NAME docs.planted.accessibility_${fault} MISSING "${python_missing}"
                     COMMAND ${check_accessibility} --plant ${fault} ${stepped_pages})
+        set_tests_properties(docs.planted.accessibility_${fault} PROPERTIES
+                             PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
     endforeach()
     set_tests_properties(docs.planted.accessibility_unnamed_button PROPERTIES
                          PASS_REGULAR_EXPRESSION
-                         "saw the planted fault unnamed_button:\n[^\n]*: button-name \\(")
+                         "saw the planted fault unnamed_button: [^\n]*: button-name \\(")
     set_tests_properties(docs.planted.accessibility_overlay_over_frames PROPERTIES
                          PASS_REGULAR_EXPRESSION
-                         "saw the planted fault overlay_over_frames: [^\n]*\n[^\n]*\\(bgOverlap\\)")
+                         "saw the planted fault overlay_over_frames: [^\n]*\\(bgOverlap\\)")
 endif()
 
 # update_docs rewrites every generated block (and, in a GCC Debug tree with gdb, the pictures

@@ -27,13 +27,16 @@ import argparse
 import difflib
 import json
 import os
+import re
 import shlex
 import shutil
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from lesson import skip  # noqa: E402  (one rule for skipping)
+import verdict  # noqa: E402  (a planted fault judged by the check's own exit)
 
 DOCUMENTS = ("README.md", "BUILDING.md", "HACKING.md", "TEACHING.md")
 CONFIGS = ("Debug", "Release", "RelWithDebInfo", "MinSizeRel")
@@ -457,20 +460,13 @@ def plant(args, markdown):
             with open(path, "w", encoding="utf-8") as handle:
                 handle.write("\n".join(lines))
             expect = fault.expect.format(line=line)
-        failures = Check(copy, args.targets, markdown).run()
-    said = "\n".join(failures)
-    if expect is None:
-        if failures:
-            raise SystemExit(f"the unchanged copy fails the check:\n{said}")
-        print("the unchanged copy passes the check")
-    elif not failures:
-        raise SystemExit(f"the check passed with the fault {args.plant} planted")
-    else:
-        seen = next((failure for failure in failures if failure.startswith(expect)), None)
-        if seen is None:
-            raise SystemExit(f"the check failed with the fault {args.plant} planted, but did "
-                             f"not say\n  {expect}\nit said:\n{said}")
-        print(f"saw the planted fault {args.plant}: {seen}")
+        # The check of the copy, as its test runs it.
+        command = [sys.executable, os.path.abspath(__file__), "--root", copy, "--targets",
+                   args.targets]
+        if expect is None:
+            verdict.passes(command)
+        else:
+            verdict.fails_saying(args.plant, command, "(?m)^" + re.escape(expect), pattern=True)
 
 
 def main():

@@ -44,8 +44,10 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+sys.path.insert(0, os.path.join(HERE, ".."))
 import lesson  # noqa: E402  (the README's exercises, one rule for skipping)
 from check_commands import words_of  # noqa: E402  (a shell line's words, read alike)
+import verdict  # noqa: E402  (a planted fault judged by the check's own exit)
 
 DRIVERS = ("g++", "gcc", "clang++", "clang", "c++", "cc")
 TOOLS = ("python3", "python", "gdb", "lldb", "make", "sh", "bash")
@@ -356,18 +358,13 @@ def main():
             with open(path, "w", encoding="utf-8") as handle:
                 handle.write(text.replace(plant.old, plant.new, 1))
             expect = plant.expect
-        _, failures = check(copy, listed, args.build)
-    said = "\n".join(failures)
-    if expect is None:
-        if failures:
-            sys.exit(f"the unchanged copy fails the check:\n{said}")
-        print("the unchanged copy passes the check")
-        return
-    seen = next((failure for failure in failures if re.match(expect, failure)), None)
-    if seen is None:
-        sys.exit(f"the check did not say /{expect}/ with the fault {args.plant} planted; it "
-                 f"said:\n{said or '(nothing)'}")
-    print(f"saw the planted fault {args.plant}: {seen}")
+        # The check of the copy, as its test runs it.
+        command = [sys.executable, os.path.abspath(__file__), "--root", copy, "--ctest",
+                   args.ctest, "--build", args.build, "--config", args.config]
+        if expect is None:
+            verdict.passes(command)
+        else:
+            verdict.fails_saying(args.plant, command, "(?m)^" + expect, pattern=True)
 
 
 if __name__ == "__main__":

@@ -26,7 +26,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from lesson import skip  # noqa: E402  (one rule for skipping)
+import verdict  # noqa: E402  (a planted fault judged by the check's own exit)
 
 COMMENT = re.compile(r"<!--.*?-->", re.S)
 # A code span or a comment, in one pass, so that a comment inside a code span stays.
@@ -134,16 +136,14 @@ def plant(cmark, fault, documents):
             planted = change(handle.read().split("\n"))
         if planted is None:
             continue
+        # The check of the changed copy, as its test runs it.
         with tempfile.TemporaryDirectory() as folder:
             copy = os.path.join(folder, os.path.basename(document))
             with open(copy, "w", encoding="utf-8") as handle:
                 handle.write("\n".join(planted))
-            message = check(cmark, copy, os.path.basename(document))
-        if message and re.search(expect, message):
-            print(f"saw the planted fault {fault}: {message}")
-            return 0
-        print(f"the planted fault {fault} was not seen; the check said: {message}")
-        return 1
+            verdict.fails_saying(fault, [sys.executable, os.path.abspath(__file__), "--cmark-gfm",
+                                         cmark, copy], expect, pattern=True)
+        return 0
     print(f"the fault {fault} fits none of {', '.join(documents)}")
     return 1
 

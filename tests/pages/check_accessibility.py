@@ -42,7 +42,9 @@ import tarfile
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from lesson import skip  # noqa: E402
+import verdict  # noqa: E402  (a planted fault judged by the check's own exit)
 
 INSTALL_AXE = "npm ci --prefix tests/pages"
 # axe's tags for the success criteria of WCAG 2.0, 2.1 and 2.2, levels A and AA.
@@ -281,16 +283,9 @@ def main():
     if not lock_file.is_file():
         raise SystemExit(f"{lock_file} is missing: axe-core cannot be checked against it")
 
-    if args.plant == "tampered_axe":
-        with tempfile.TemporaryDirectory() as copy:
-            tampered = pathlib.Path(copy) / "axe.min.js"
-            tampered.write_bytes(args.axe.read_bytes() + b"\nwindow.changed = true;\n")
-            try:
-                verified_axe(tampered, package_dir, lock_file)
-            except Refused as refused:
-                print(f"saw the planted fault tampered_axe: {refused}")
-                return
-        raise SystemExit("a changed copy of axe.min.js was not refused")
+    if args.plant:
+        plant(args.plant, args.axe, package_dir, lock_file, args.pages[0])
+        return
 
     try:
         version, axe_text = verified_axe(args.axe, package_dir, lock_file)
@@ -310,12 +305,6 @@ def main():
 
     driver, profile = start_browser()
     try:
-        if args.plant == "unnamed_button":
-            plant_unnamed_button(driver, axe_text, version, args.pages[0])
-            return
-        if args.plant == "overlay_over_frames":
-            plant_overlay_over_frames(driver, axe_text, version, args.pages[0])
-            return
         found, review, problems, runs = [], [], [], 0
         for page in pages:
             page_found, page_review, page_problems, page_runs = check_page(
@@ -345,67 +334,45 @@ def main():
           f"at {' and '.join(f'{w} px' for w, _ in SIZES)}")
 
 
-def plant_unnamed_button(driver, axe_text, version, page):
-    """The Back button without a name must be reported as button-name where the page as it
-    stands has none (the control)."""
-    planted_text = unname_back_button(page.read_text(encoding="utf-8"))
-    if planted_text is None:
-        raise SystemExit(f"cannot plant unnamed_button: {page} has no <button id=\"back\">")
-    control, _, problems, _ = check_page(driver, axe_text, version, page)
-    with tempfile.TemporaryDirectory() as copy:
-        planted = pathlib.Path(copy) / page.name
-        planted.write_text(planted_text, encoding="utf-8")
-        seen, _, planted_problems, _ = check_page(driver, axe_text, version, planted,
-                                               label=f"{page.name} (Back unnamed)")
-    problems += planted_problems
-    if problems:
-        raise SystemExit("\n".join(problems))
-    unplanted = [item["line"] for item in control if item["id"] == "button-name"]
-    if unplanted:
-        raise SystemExit("the page as it stands already has button-name violations, so the "
-                         "planted one cannot be told apart:\n" + "\n".join(unplanted))
-    named = [item["line"] for item in seen if item["id"] == "button-name"]
-    if not named:
-        raise SystemExit(f"the check missed the planted fault unnamed_button: {page.name} with "
-                         f"an unnamed Back button gave no button-name violation; it gave:\n"
-                         + ("\n".join(item["line"] for item in seen) or "(nothing)"))
-    print("saw the planted fault unnamed_button:\n" + "\n".join(named))
-
-
 OVERLAY = ('  svg.setAttribute("width", Math.max(1, parseFloat(getComputedStyle(frames).'
            'paddingLeft)));',
            '  svg.setAttribute("width", frames.scrollWidth);')
 
 
-def plant_overlay_over_frames(driver, axe_text, version, page):
-    """The arrows' SVG as wide as the frames, over their text: axe must leave that text to review
-    for a reason the page can remove, where the page as it stands leaves none (the control)."""
-    # pylint: disable=import-outside-toplevel
+def plant(name, axe, package_dir, lock_file, page):
+    """The check, run as its test runs it on a planted copy, must fail saying the fault's words:
+    tampered_axe, a changed copy of axe.min.js beside its package and lock, refused;
+    unnamed_button, the Back button without a name, a button-name violation; and
+    overlay_over_frames, the arrows' SVG as wide as the frames, over their text, which axe then
+    leaves to review for a reason the page can remove (bgOverlap)."""
+    # pylint: disable-next=import-outside-toplevel
     from check_page import rehash
-    text = page.read_text(encoding="utf-8")
-    if text.count(OVERLAY[0]) != 1:
-        raise SystemExit(f"cannot plant overlay_over_frames: {page} does not size the arrows' "
-                         f"SVG with {OVERLAY[0].strip()!r} once")
-    _, control, problems, _ = check_page(driver, axe_text, version, page)
     with tempfile.TemporaryDirectory() as copy:
-        planted = pathlib.Path(copy) / page.name
-        planted.write_text(rehash(text.replace(*OVERLAY)), encoding="utf-8")
-        _, seen, planted_problems, _ = check_page(driver, axe_text, version, planted,
-                                                  label=f"{page.name} (arrows over the frames)")
-    problems += planted_problems
-    if problems:
-        raise SystemExit("\n".join(problems))
-    unplanted = [item["line"] for item in control if not item["kept"]]
-    if unplanted:
-        raise SystemExit("the page as it stands already leaves items to review for reasons it "
-                         "can remove:\n" + "\n".join(unplanted))
-    overlapped = [item["line"] for item in seen if "bgOverlap" in item["line"]
-                  and not item["kept"]]
-    if not overlapped:
-        raise SystemExit("the check missed the planted fault overlay_over_frames: no item left to "
-                         "review for bgOverlap")
-    print(f"saw the planted fault overlay_over_frames: {len(overlapped)} items, the first:\n"
-          + overlapped[0])
+        copy = pathlib.Path(copy)
+        planted = copy / page.name
+        text = page.read_text(encoding="utf-8")
+        if name == "tampered_axe":
+            tampered_package = copy / "pages" / "node_modules" / package_dir.name
+            shutil.copytree(package_dir, tampered_package)
+            shutil.copy(lock_file, copy / "pages" / lock_file.name)
+            axe = tampered_package / axe.name
+            axe.write_bytes(axe.read_bytes() + b"\nwindow.changed = true;\n")
+            words = "refused: "
+        elif name == "unnamed_button":
+            text = unname_back_button(text)
+            if text is None:
+                raise SystemExit(f"cannot plant unnamed_button: {page} has no <button "
+                                 "id=\"back\">")
+            words = ": button-name ("
+        else:
+            if text.count(OVERLAY[0]) != 1:
+                raise SystemExit(f"cannot plant overlay_over_frames: {page} does not size the "
+                                 f"arrows' SVG with {OVERLAY[0].strip()!r} once")
+            text = rehash(text.replace(*OVERLAY))
+            words = "(bgOverlap)"
+        planted.write_text(text, encoding="utf-8")
+        verdict.fails_saying(name, [sys.executable, os.path.abspath(__file__), "--axe", str(axe),
+                                    str(planted)], words)
 
 
 if __name__ == "__main__":

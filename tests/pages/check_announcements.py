@@ -30,8 +30,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, ".."))
 import draw_trace  # noqa: E402
 from lesson import skip  # noqa: E402
+import verdict  # noqa: E402  (a planted fault judged by the check's own exit)
 
 STEPS_HEARD = 5  # Next pressed this many times: enough to hear a change, a call and a print
 WAIT = 3.0  # seconds to wait for each step's event (five times that for WebKit's tree)
@@ -43,6 +45,9 @@ PLANTS = {
                            ('</p>\n<button type="button" id="next">',
                             '</span>\n<button type="button" id="next">')],
 }
+# What the check must say with each fault planted.
+PLANT_WORDS = {"text_replaced": "0 new announcements",
+               "position_in_a_span": "the position reads None"}
 
 
 def attributes(accessible):
@@ -234,6 +239,26 @@ def check(page, trace):
     return heard, failures
 
 
+def planted(plant, page, trace_path):
+    """The check, run as its test runs it on a copy of the page drawn with the fault planted,
+    must fail saying the fault's words."""
+    import check_page  # pylint: disable=import-outside-toplevel
+    with open(trace_path, encoding="utf-8") as trace_file:
+        text = draw_trace.page(json.load(trace_file))
+    for old, new in PLANTS[plant]:
+        if text.count(old) != 1:
+            raise SystemExit(f"the planted fault {plant} finds {old!r} {text.count(old)} times")
+        text = text.replace(old, new)
+    folder = tempfile.mkdtemp()
+    try:
+        drawn = os.path.join(folder, os.path.basename(page))
+        pathlib.Path(drawn).write_text(check_page.rehash(text), encoding="utf-8")
+        verdict.fails_saying(plant, [sys.executable, os.path.abspath(__file__), "--as-drawn",
+                                     drawn, trace_path], PLANT_WORDS[plant])
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     arguments = sys.argv[1:]
     plant = None
@@ -241,6 +266,10 @@ def main():
         plant, arguments = arguments[1], arguments[2:]
         if plant not in PLANTS:
             raise SystemExit(f"no planted fault {plant}: the faults are {', '.join(PLANTS)}")
+    # A planted fault's copy of the page, already drawn (planted() above).
+    as_drawn = arguments[:1] == ["--as-drawn"]
+    if as_drawn:
+        arguments = arguments[1:]
     if len(arguments) != 2:
         raise SystemExit(__doc__)
     page, trace_path = arguments
@@ -257,6 +286,11 @@ def main():
     for tool, package in (("dbus-run-session", "dbus"), ("Xvfb", "xvfb")):
         if not shutil.which(tool):
             skip(f"{tool} is missing (Debian: apt-get install {package})")
+    if not os.path.exists(trace_path):
+        skip(f"no trace was made: {trace_path}")
+    if plant:
+        planted(plant, page, trace_path)
+        return
     # A D-Bus session and a display of its own, so that the accessibility bus is this run's (its
     # address is a property of the display's root window, which runs side by side on one display
     # would overwrite). Its own runtime folder too: the accessibility bus's socket is kept there,
@@ -268,18 +302,9 @@ def main():
                                        os.path.abspath(__file__)] + sys.argv[1:])
     import own_display  # pylint: disable=import-outside-toplevel
     own_display.start()
-    if not os.path.exists(trace_path):
-        skip(f"no trace was made: {trace_path}")
     with open(trace_path, encoding="utf-8") as trace_file:
         trace = json.load(trace_file)
-    text = draw_trace.page(trace)
-    if plant:
-        for old, new in PLANTS[plant]:
-            if text.count(old) != 1:
-                raise SystemExit(f"the planted fault {plant} finds {old!r} {text.count(old)} "
-                                 "times")
-            text = text.replace(old, new)
-        text = check_page.rehash(text)
+    text = pathlib.Path(page).read_text(encoding="utf-8") if as_drawn else draw_trace.page(trace)
     folder = tempfile.mkdtemp()
     try:
         drawn = os.path.join(folder, os.path.basename(page))
@@ -287,11 +312,6 @@ def main():
         heard, failures = check(drawn, trace)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    if plant:
-        if not failures:
-            raise SystemExit(f"the planted fault {plant} went unseen: every step was heard once")
-        print(f"saw the planted fault {plant}: {failures[0]}")
-        return
     if failures:
         raise SystemExit("\n".join(failures))
     print(f"WebKit told assistive technology each of {len(heard)} steps of {page} once, as the "

@@ -50,13 +50,14 @@ import pathlib
 import re
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import draw_trace  # noqa: E402  (to draw a copy of the page from a changed trace)
 import own_display  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import verdict  # noqa: E402
 from lesson import skip  # noqa: E402
 
 try:
@@ -1727,16 +1728,9 @@ def planted(name, page, trace_path):
         command += ["--as-drawn", "--stage", plant.stage, "--until", plant.message]
         if plant.hostile:
             command += ["--hostile-drawing-of", name]
-        done = subprocess.run(command + [copy, trace_path], capture_output=True, text=True,
-                              check=False)
+        verdict.fails_saying(name, command + [copy, trace_path], plant.message)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    said = [line for line in done.stderr.splitlines() if plant.message in line]
-    if done.returncode == 0 or not said:
-        raise SystemExit(f"the planted fault {name} went unseen: the check exited with "
-                         f"{done.returncode}, and no failure says \"{plant.message}\"; it "
-                         f"said:\n{(done.stdout + done.stderr)[-3000:] or '(nothing)'}")
-    print(f"saw the planted fault {name}: {said[0]}")
 
 
 def main():

@@ -15,9 +15,13 @@ lines added to the program move nothing. A trace that was not made (no gdb) make
 import json
 import os
 import sys
+import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+sys.path.insert(0, os.path.join(HERE, ".."))
 from lesson import skip  # noqa: E402
+import verdict  # noqa: E402
 
 # What each traced program's source says, by statement: the file of main, the function main
 # calls, how the call passes boy, and the statements that declare boy and result and make the
@@ -310,8 +314,16 @@ def main():
     with open(trace_path, encoding="utf-8") as trace_file:
         trace = json.load(trace_file)
     if plant:
+        # The check of the changed trace, as its test runs it.
         change, expected = PLANTS[plant]
         change(trace)
+        with tempfile.TemporaryDirectory() as folder:
+            changed = os.path.join(folder, os.path.basename(trace_path))
+            with open(changed, "w", encoding="utf-8") as handle:
+                json.dump(trace, handle)
+            verdict.fails_saying(plant, [sys.executable, os.path.abspath(__file__), root, changed],
+                                 expected)
+        return
     program = trace["program"]
     if program not in PROGRAMS:
         raise SystemExit(f"check_trace.py knows nothing of what {program} should do: add its "
@@ -332,13 +344,6 @@ def main():
         check_address_passing(steps, facts, result_line, call_line)
     else:
         check_copy_passing(steps, facts, result_line, call_line)
-    if plant:
-        seen = next((failure for failure in failures if expected in failure), None)
-        if seen is None:
-            raise SystemExit(f"the check did not say {expected!r} with the fault {plant} planted; "
-                             "it said:\n" + ("\n".join(failures) or "nothing"))
-        print(f"saw the planted fault {plant}: {seen}")
-        return
     if failures:
         raise SystemExit(f"{trace_path}:\n" + "\n".join(failures))
     print(f"{len(steps)} steps of the trace of {program} hold what {facts['file']} says")
