@@ -3,7 +3,8 @@
 - each checker (the script a test runs: a Python file, a CMake -P script, or the command after
   `lesson.py plant NAME --`) that a test uses to check the project has at least one planted
   fault among the tests: a test named *.planted.* or labelled "planted", run by the same checker;
-  its control is the checker's own test on the unchanged project, or an explicit *_control;
+  its control is the checker's own test on the unchanged project, or an explicit *_control; and
+  each checker with planted faults has a test of its own on the project;
 - each planted fault that a checker's table lists (its script's --list: the fault's name, then
   its kind or its page's program) is a test here wherever its checker runs here, or is named
   in tests_not_applicable.txt.
@@ -27,6 +28,12 @@ import verdict  # (a planted fault judged by the check's own exit)
 WITHOUT_FAULTS = {
     "person_test": "GoogleTest's assertions compare update_person's results with values written "
                    "in the test itself",
+}
+# Checkers that have planted faults but no test of their own on the project, each with why.
+WITHOUT_CHECKS = {
+    "build_again.cmake": "it builds a file with a planted warning, to show that the warning "
+                         "options are on; every build of the project, warnings as errors, is "
+                         "what they check",
 }
 # The scripts that list planted faults with --list, and the checker each fault is found by.
 TABLES = ["tests/lesson/planted_faults.py", "tests/pages/check_page.py",
@@ -129,6 +136,10 @@ def main():
         if checks and not faults and checker not in WITHOUT_FAULTS:
             wrong.append(f"{checker} checks ({', '.join(checks[:3])}) but no planted fault of it "
                          "is among the tests: plant one, or say why not in WITHOUT_FAULTS")
+        if faults and not checks and checker not in WITHOUT_CHECKS:
+            wrong.append(f"{checker} has planted faults ({', '.join(faults[:3])}) but no test of "
+                         "its own here checks the project with it: add one, or say why not in "
+                         "WITHOUT_CHECKS")
     for table in TABLES:
         done = subprocess.run([python, os.path.join(root, table), "--list"],
                               capture_output=True, text=True, check=True)
