@@ -11,7 +11,8 @@
 
   check_fault_coverage.py CTEST BUILD CONFIG ROOT PYTHON
 
-Planted: --plant unlisted_fault adds a fault to a table that no test runs, and
+Planted: --plant unlisted_fault adds a fault that no test runs to the first table,
+unlisted_fault_in_last_table to the last (so that every table must be read), and
 --plant checker_without_faults drops every planted test of one checker; the check must see
 each. Only Python's standard library is used.
 """
@@ -101,7 +102,9 @@ def is_planted(test):
     return ".planted." in test["name"] or "planted" in (property_of(test, "LABELS") or [])
 
 
-PLANT_WORDS = {"unlisted_fault": "a_fault_no_test_runs, but no test here runs it",
+PLANT_WORDS = {"unlisted_fault": f"{TABLES[0]} lists the planted fault a_fault_no_test_runs",
+               "unlisted_fault_in_last_table": f"{TABLES[-1]} lists the planted fault "
+                                               "a_fault_no_test_runs",
                "checker_without_faults": " checks ("}
 
 
@@ -144,8 +147,9 @@ def main():
         done = subprocess.run([python, os.path.join(root, table), "--list"],
                               capture_output=True, text=True, check=True)
         faults = [line.split() for line in done.stdout.splitlines() if line.strip()]
-        if plant == "unlisted_fault" and table.endswith("planted_faults.py"):
-            faults.append(["a_fault_no_test_runs", "command"])
+        if (plant == "unlisted_fault" and table == TABLES[0]
+                or plant == "unlisted_fault_in_last_table" and table == TABLES[-1]):
+            faults.append(["a_fault_no_test_runs", faults[0][1] if faults else "command"])
         for fault, second, *_ in faults:
             if not checked_here(table, fault, second, names):
                 continue

@@ -275,7 +275,7 @@ else()
                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py
                         ${PROJECT_SOURCE_DIR}/docs/worksheet.html ${PROJECT_SOURCE_DIR}/README.md)
     foreach(fault worksheet_style_not_allowed worksheet_code_lines_wrap
-                  worksheet_without_reference)
+                  worksheet_answer_line_clipped worksheet_without_reference)
         person_add_planted_command(${fault} COMMAND ${Python3_EXECUTABLE}
                                    ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py
                                    @ROOT@/docs/worksheet.html @ROOT@/README.md)
@@ -953,7 +953,7 @@ set(coverage_inputs ${CMAKE_CTEST_COMMAND} ${PROJECT_BINARY_DIR} $<CONFIG> ${PRO
                     ${Python3_EXECUTABLE})
 person_test(NAME checks.every_checker_has_planted_faults MISSING "${python_missing}"
             COMMAND ${check_coverage} ${coverage_inputs})
-foreach(fault unlisted_fault checker_without_faults)
+foreach(fault unlisted_fault unlisted_fault_in_last_table checker_without_faults)
     person_test(NAME checks.planted.${fault} MISSING "${python_missing}"
                 COMMAND ${check_coverage} --plant ${fault} ${coverage_inputs})
     set_tests_properties(checks.planted.${fault} PROPERTIES PASS_REGULAR_EXPRESSION

@@ -116,6 +116,13 @@ def restyled(rule):
     return apply
 
 
+def last_code_line_widened(text):
+    """A code line far wider than the sheet in the last code block, on the answers' last page:
+    a check that read only the first pages would not see it clipped."""
+    last = text.rindex("</code></pre>")
+    return text[:last] + '    std::printf("' + "wide " * 40 + '");\n' + text[last:]
+
+
 def without(start, end):
     """Takes out the first text from start to end, both included."""
 
@@ -413,6 +420,8 @@ FAULTS = [
     Fault("worksheet_code_lines_wrap", "command", "docs/worksheet.html", restyled(
         "pre, pre code { white-space: pre-wrap !important; font-size: 9.24pt !important; }\n"),
         r"a printed line starts with a shell operator"),
+    Fault("worksheet_answer_line_clipped", "command", "docs/worksheet.html",
+          last_code_line_widened, r"a code line of exercise \d+'s answer is clipped in print"),
     Fault("worksheet_without_reference", "command", "docs/worksheet.html", without(
         '<section class="reference"', "</section>\n"), r'no part "For reference"'),
     # The memory pictures, against the traces.

@@ -101,6 +101,11 @@ REFUSALS = [
     (None, ["20", "Bob"],
      "the new start and update both hold no 20: the update must change both fields, or the "
      "lesson cannot show which of them a record line prints"),
+    (None, ["99", "John"],
+     "the new start and update both hold name John: the update must change both fields, or the "
+     "lesson cannot show which of them a record line prints"),
+    (["10", "Eve"], None, "the new start and update both hold no 10: "),
+    (["42", "tilvane"], None, "the new start and update both hold name tilvane: "),
     (None, ["99", 'Bo"b'], "the update's name 'Bo\"b' holds a character that"),
     (None, ["99", ""], "the update's name is empty"),
 ]
