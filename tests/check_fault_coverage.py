@@ -39,7 +39,8 @@ WITHOUT_CHECKS = {
 # The scripts that list planted faults with --list, and the checker each fault is found by.
 TABLES = ["tests/lesson/planted_faults.py", "tests/pages/check_page.py",
           "tests/pages/check_trace.py", "tests/lesson/check_commands.py",
-          "tests/lesson/check_rendering.py", "tests/lesson/check_exercise_commands.py"]
+          "tests/lesson/check_rendering.py", "tests/pages/check_facts_against_trace.py",
+          "tests/lesson/check_exercise_commands.py"]
 
 
 def checker_of(command):
@@ -74,6 +75,9 @@ def checked_here(table, fault, second, names):
         return f"docs.{second}_page_steps_match_a_real_run" in names
     if table.endswith("check_trace.py"):
         return any(name.startswith("trace.") and name.endswith("_facts_hold") for name in names)
+    if table.endswith("check_facts_against_trace.py"):
+        return any(name.startswith("trace.") and name.endswith("_matches_the_record_facts")
+                   for name in names)
     return {"check_commands.py": "lesson.document_commands_name_what_exists",
             "check_exercise_commands.py": "lesson.exercise_commands_are_run_by_tests",
             "check_rendering.py": "lesson.documents_render_as_written"}[

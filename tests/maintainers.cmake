@@ -749,9 +749,13 @@ endif()
 # They are made in GCC Debug trees, whose line tables the committed pages follow.
 set(traces)
 set(trace_fixtures)
-# The trace's faults (check_trace.py), planted in each program's trace.
+# The trace's faults (check_trace.py), planted in each program's trace; the facts' faults
+# (check_facts_against_trace.py), planted in record_facts' output.
 person_list_faults(pages/check_trace.py trace_faults)
 list(TRANSFORM trace_faults REPLACE " .*" "")
+person_list_faults(pages/check_facts_against_trace.py facts_faults)
+list(TRANSFORM facts_faults REPLACE " .*" "")
+set(facts_faults_planted FALSE)
 # The page faults by program and by the browser they are seen in: page_faults_person_demo,
 # page_faults_by_value_demo (Chromium), webkit_page_faults_person_demo, ...
 person_list_faults(pages/check_page.py page_fault_lines)
@@ -864,6 +868,27 @@ foreach(entry IN LISTS traced_programs)
                         ${PROJECT_SOURCE_DIR} ${trace})
     set_tests_properties(trace.${program}_facts_hold PROPERTIES
                          FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    # The record's facts as record_facts measures them, against gdb's reading of the same
+    # record in the run: a second source for each, sharing no code with the first. Its planted
+    # faults, each a fact changed in a copy of record_facts' output, run on the first program.
+    set(check_facts ${Python3_EXECUTABLE}
+        ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_facts_against_trace.py
+        --facts-program $<TARGET_FILE:record_facts>)
+    person_test(NAME trace.${program}_matches_the_record_facts ${only_debug}
+                MISSING "${python_missing}" COMMAND ${check_facts} ${trace})
+    set_tests_properties(trace.${program}_matches_the_record_facts PROPERTIES
+                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    if(NOT facts_faults_planted)
+        set(facts_faults_planted TRUE)
+        foreach(fault IN LISTS facts_faults)
+            set(test trace.planted.facts_${fault})
+            person_test(NAME ${test} ${only_debug} MISSING "${python_missing}"
+                        COMMAND ${check_facts} --plant ${fault} ${trace})
+            set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED trace_${program}
+                                 SKIP_REGULAR_EXPRESSION "${skipped}"
+                                 PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
+        endforeach()
+    endif()
     # Its planted faults, each a change to the trace that the check must see.
     foreach(fault IN LISTS trace_faults)
         set(test trace.planted.${program}_${fault})
