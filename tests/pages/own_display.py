@@ -5,12 +5,24 @@ within START_LIMIT seconds is a failure that says so, not a wait without end.
 """
 
 import atexit
+import ctypes
 import os
 import select
 import shutil
+import signal
 import subprocess
 
 START_LIMIT = 30  # seconds: Xvfb says its number in well under one on an idle machine
+PR_SET_PDEATHSIG = 1  # prctl's option: the signal a child gets when its parent ends
+
+
+def ended_with_this_process():
+    """In the server's process before it starts: Linux ends it when this process ends, even
+    where this one is killed (a test past its time limit) and cannot stop it itself."""
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+    except (OSError, AttributeError):
+        pass  # not Linux: the server is stopped at exit only
 
 
 def start(screen="1600x1200x24"):
@@ -23,7 +35,7 @@ def start(screen="1600x1200x24"):
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
                                "-nolisten", "tcp"], pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              start_new_session=True)
+                              preexec_fn=ended_with_this_process)
     os.close(write_end)
     atexit.register(stop, server)
     said = b""
