@@ -96,6 +96,81 @@ def test_numbers_in_words(value, words, counted):
     assert lesson.bytes_of("k", value) == counted
 
 
+def test_every_number_has_its_own_word():
+    written = ("no one two three four five six seven eight nine ten eleven twelve thirteen "
+               "fourteen fifteen sixteen").split()
+    assert [lesson.word_of("k", str(value)) for value in range(17)] == written
+    assert lesson.bytes_of("k", "4") == "four bytes"
+
+
+# The values made from the facts that the prose quotes, written by hand for each record: the
+# bytes of no in hex, the letters of name's first bytes, the bytes strcpy writes, the characters
+# of exercise 5's nine letters after the update, the debugger recipes' counts.
+NINE_LETTERS = dict(NAME_10, nine_letter_name_after="74 69 6c 76 61 6e 65 00 69 00")
+
+
+@pytest.mark.parametrize("facts, key, made", [
+    (NAME_10, "no_before_hex", "14"),
+    (NAME_10, "no_after_hex", "0a"),
+    (dict(NAME_10, no_before="255"), "no_before_hex", "ff"),
+    (NAME_10, "no_before_hex_sum", "1 × 16 + 4"),
+    (NAME_10, "name_before_letters", "`4a` is `J`, `6f` is `o`"),
+    (NAME_10, "name_after_bytes", "8"),
+    (dict(NAME_10, name_after_text="Bob"), "name_after_bytes", "4"),
+    (NINE_LETTERS, "nine_letter_name_after_chars", "t i l v a n e \\0 i \\0"),
+    (NAME_10, "gdb_examine", "x/14xb"),
+    (NAME_10, "lldb_count", "-c14"),
+    (AGE, "gdb_examine", "x/20xb"),
+])
+def test_values_quoted_in_prose(facts, key, made):
+    assert lesson.FACTS_MADE[key](Facts(facts)) == made
+
+
+class Lesson:
+    """A README and traces of a given number of steps, for the reading and stepping times."""
+
+    def __init__(self, readme="", steps=None):
+        self.readme, self.steps = readme, steps or {}
+
+    def text(self, path):
+        assert path == "README.md"
+        return self.readme
+
+    def trace(self, program):
+        return {"steps": [{}] * self.steps[program]}
+
+
+def words(count):
+    return " ".join(["word"] * count)
+
+
+@pytest.mark.parametrize("readme, heading, counted", [
+    # Prose, a table's cells and code count; comments, table marks and other sections do not.
+    ("# A\n\none two\n<!-- gen x -->three<!-- /gen -->\n| a | b |\n|---|---|\n```\nint x;\n```\n"
+     "## B\n\nfour five\n", "A", 7),
+    ("# A\n\none\n## B\n\ntwo three\n", "B", 2),
+])
+def test_section_words(readme, heading, counted):
+    assert lesson.section_words(readme, heading) == counted
+
+
+@pytest.mark.parametrize("count, minutes", [(1, "5 minutes"), (400, "5 minutes"),
+                                            (401, "10 minutes"), (801, "15 minutes")])
+def test_reading_time_is_rounded_up_to_five_minutes(count, minutes):
+    readme = f"# Part\n\n{words(count)}\n# Other\n\n{words(1000)}\n"
+    assert lesson.gen_reading(["Part"], [], Lesson(readme)) == [minutes]
+    assert lesson.gen_reading([], [], Lesson(readme)) == ["80 words a minute"]
+
+
+@pytest.mark.parametrize("steps, said", [
+    ({"a": 16, "b": 15}, "10 to 20 minutes for 31 steps at 20 to 40 seconds a step"),
+    ({"a": 16}, "5 to 10 minutes for 16 steps at 20 to 40 seconds a step"),
+    ({"a": 100}, "35 to 65 minutes for 100 steps at 20 to 40 seconds a step"),
+])
+def test_stepping_time(steps, said):
+    assert lesson.gen_stepping(list(steps), [], Lesson(steps=steps)) == [said]
+
+
 @pytest.mark.parametrize("value, refusal", [
     ("-1", "the fact k is -1: a count cannot be negative"),
     ("17", "the fact k is 17, which has no word"),
