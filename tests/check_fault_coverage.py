@@ -12,7 +12,8 @@
   check_fault_coverage.py CTEST BUILD CONFIG ROOT PYTHON
 
 Planted: --plant unlisted_fault adds a fault that no test runs to the first table,
-unlisted_fault_in_last_table to the last (so that every table must be read), and
+unlisted_fault_in_last_table to the last whose checker runs here (so that every table must be
+read), and
 --plant checker_without_faults drops every planted test of one checker; the check must see
 each. Only Python's standard library is used.
 """
@@ -107,8 +108,7 @@ def is_planted(test):
 
 
 PLANT_WORDS = {"unlisted_fault": f"{TABLES[0]} lists the planted fault a_fault_no_test_runs",
-               "unlisted_fault_in_last_table": f"{TABLES[-1]} lists the planted fault "
-                                               "a_fault_no_test_runs",
+               "unlisted_fault_in_last_table": "lists the planted fault a_fault_no_test_runs",
                "checker_without_faults": " checks ("}
 
 
@@ -147,13 +147,22 @@ def main():
             wrong.append(f"{checker} has planted faults ({', '.join(faults[:3])}) but no test of "
                          "its own here checks the project with it: add one, or say why not in "
                          "WITHOUT_CHECKS")
+    tables = {}
     for table in TABLES:
         done = subprocess.run([python, os.path.join(root, table), "--list"],
                               capture_output=True, text=True, check=True)
-        faults = [line.split() for line in done.stdout.splitlines() if line.strip()]
-        if (plant == "unlisted_fault" and table == TABLES[0]
-                or plant == "unlisted_fault_in_last_table" and table == TABLES[-1]):
-            faults.append(["a_fault_no_test_runs", faults[0][1] if faults else "command"])
+        tables[table] = [line.split() for line in done.stdout.splitlines() if line.strip()]
+    # Planted: a fault no test runs, in the first table (as a command's fault, which runs in
+    # every build), or in the last table whose checker runs here, as one of its own.
+    if plant == "unlisted_fault":
+        tables[TABLES[0]].append(["a_fault_no_test_runs", "command"])
+    if plant == "unlisted_fault_in_last_table":
+        last = next(table for table in reversed(TABLES) if any(
+            checked_here(table, fault, second, names) for fault, second, *_ in tables[table]))
+        kind = next(second for fault, second, *_ in tables[last]
+                    if checked_here(last, fault, second, names))
+        tables[last].append(["a_fault_no_test_runs", kind])
+    for table, faults in tables.items():
         for fault, second, *_ in faults:
             if not checked_here(table, fault, second, names):
                 continue
