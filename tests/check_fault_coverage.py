@@ -50,6 +50,8 @@ def checker_of(command):
         command = command[command.index("--") + 1:]
     for index, word in enumerate(command):
         if word == "-P" and index + 1 < len(command):
+            if os.path.basename(command[index + 1]) == "verdict.cmake":
+                return checker_of(command[index + 2:])  # the check it judges
             return os.path.basename(command[index + 1])
         if word.endswith(".py"):
             return os.path.basename(word)

@@ -15,6 +15,8 @@ import pathlib
 import subprocess
 import sys
 
+TRACE_FAULTS = (r"^trace\.planted\.[a-z_]+_"
+                r"(boy_never_known|callee_frame_after_return|main_frame_last)$")
 # (checker, what it says, what it is made to say, a regular expression of its planted faults'
 # tests): each change must fit its checker once.
 MUTATIONS = [
@@ -28,12 +30,14 @@ MUTATIONS = [
      "def expect(condition, what):\n    if False:",
      r"^docs\.planted\.(focus_to_body|history_grows)$"),
     ("tests/pages/check_trace.py", '    if failures:\n        raise SystemExit(f"{trace_path}',
-     '    if False:\n        raise SystemExit(f"{trace_path}', r"^trace\.planted\."),
+     '    if False:\n        raise SystemExit(f"{trace_path}', TRACE_FAULTS),
     ("tests/pages/check_trace.py", "def expect(condition, what):\n    if not condition:",
-     "def expect(condition, what):\n    if False:", r"^trace\.planted\."),
-    ("tests/pages/check_facts_against_trace.py", '    if failures:\n        raise SystemExit(f"{args',
+     "def expect(condition, what):\n    if False:", TRACE_FAULTS),
+    ("tests/pages/check_facts_against_trace.py",
+     '    if failures:\n        raise SystemExit(f"{args',
      '    if False:\n        raise SystemExit(f"{args', r"^trace\.planted\.facts_"),
-    ("tests/pages/check_facts_against_trace.py", "def expect(condition, what):\n    if not condition:",
+    ("tests/pages/check_facts_against_trace.py",
+     "def expect(condition, what):\n    if not condition:",
      "def expect(condition, what):\n    if False:", r"^trace\.planted\.facts_"),
     ("tests/pages/check_announcements.py", '    if failures:\n        raise SystemExit("\\n".join',
      '    if False:\n        raise SystemExit("\\n".join', r"_announcement_as_text$"),
@@ -49,9 +53,20 @@ MUTATIONS = [
     ("tests/lesson/check_exercise_commands.py", '            sys.exit("\\n".join(failures))',
      "            pass", r"^lesson\.planted\.(added_exercise|program_not|target_no)"),
     ("tests/check_fault_coverage.py", '    if wrong:\n        raise SystemExit("\\n".join(wrong))',
-     '    if False:\n        raise SystemExit("\\n".join(wrong))', r"^checks\.planted\.(unlisted|checker_without)"),
+     '    if False:\n        raise SystemExit("\\n".join(wrong))',
+     r"^checks\.planted\.(unlisted|checker_without)"),
     ("tests/check_skip_rule.py", '    if wrong:\n        raise SystemExit("\\n".join(wrong))',
-     '    if False:\n        raise SystemExit("\\n".join(wrong))', r"^checks\.planted\.old_python_reading$"),
+     '    if False:\n        raise SystemExit("\\n".join(wrong))',
+     r"^checks\.planted\.old_python_reading$"),
+    ("tests/end_to_end/run_demo.cmake",
+     '        message(FATAL_ERROR "${what} differs (${file})',
+     '        message(STATUS "${what} differs (${file})',
+     r"\.planted\.output_with_a_line_changed$"),
+    ("tests/end_to_end/run_demo.cmake", "    if(NOT actual_bytes STREQUAL expected_bytes)",
+     "    if(FALSE)", r"\.planted\.output_with_a_line_changed$"),
+    ("tests/platform/check_install.cmake",
+     '    message(FATAL_ERROR "the install put', '    message(STATUS "the install put',
+     r"^install\.planted\.another_program$"),
     ("tools/draw_trace.py", '    if failures:\n        raise SystemExit("\\n\\n".join(failures))',
      '    if False:\n        raise SystemExit("\\n\\n".join(failures))',
      r"^lesson\.planted\.page_(changed_by_hand|pointer_elsewhere)$"),
@@ -73,8 +88,8 @@ def main():
         path.write_text(text.replace(old, new), encoding="utf-8")
         try:
             done = subprocess.run(["ctest", "--test-dir", build, "-C", "Debug", "-R", tests,
-                                   "--no-tests=error", f"-j{len(os.sched_getaffinity(0))}"], capture_output=True, text=True,
-                                  check=False)
+                                   "--no-tests=error", f"-j{len(os.sched_getaffinity(0))}"],
+                                  capture_output=True, text=True, check=False)
         finally:
             path.write_text(text, encoding="utf-8")
         said = done.stdout + done.stderr

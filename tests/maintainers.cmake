@@ -770,6 +770,75 @@ foreach(line IN LISTS page_fault_lines)
         list(APPEND page_faults_${program} ${name})
     endif()
 endforeach()
+# The tests of a program's step-through page against its trace: in headless Chromium, every
+# step at every size, and the page's planted faults; and in WebKit, the same walk and what WebKitGTK
+# tells assistive technology.
+function(person_add_page_tests program trace)
+    person_test(NAME docs.${program}_page_steps_match_a_real_run ${only_debug}
+                MISSING "${python_missing}"
+                COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
+                        ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+    set_tests_properties(docs.${program}_page_steps_match_a_real_run PROPERTIES
+                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    # The same in WebKit, Safari's engine (Debian's MiniBrowser, under Xvfb): every step at the
+    # sizes its window reaches, the keys, the address, a resize, the text with the script
+    # refused; and the faults that only WebKit shows.
+    set(check_in_webkit ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
+        --webkit)
+    person_test(NAME docs.${program}_page_steps_in_webkit ${only_debug} MISSING "${python_missing}"
+                COMMAND ${check_in_webkit} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+    set_tests_properties(docs.${program}_page_steps_in_webkit PROPERTIES
+                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    # What WebKitGTK tells assistive technology over AT-SPI as Next is pressed: one new object
+    # in the live region per step, holding that step's announcement; and the announcement set
+    # as the region's text, which WebKitGTK tells no one, planted; and what its tree holds of
+    # the step shown: "Step N of M" (planted: in a span, which the tree leaves out) and the bytes.
+    set(check_announcements ${Python3_EXECUTABLE}
+        ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_announcements.py)
+    person_test(NAME docs.${program}_page_announces_in_webkit ${only_debug}
+                MISSING "${python_missing}"
+                COMMAND ${check_announcements} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+    person_test(NAME docs.planted.${program}_announcement_as_text ${only_debug}
+                MISSING "${python_missing}"
+                COMMAND ${check_announcements} --plant text_replaced
+                        ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+    set_tests_properties(docs.${program}_page_announces_in_webkit
+                         docs.planted.${program}_announcement_as_text PROPERTIES
+                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
+    set_tests_properties(docs.planted.${program}_announcement_as_text PROPERTIES
+                         PASS_REGULAR_EXPRESSION
+                         "saw the planted fault text_replaced: [^\n]* 0 new announcements")
+    person_test(NAME docs.planted.${program}_position_in_a_span ${only_debug}
+                MISSING "${python_missing}"
+                COMMAND ${check_announcements} --plant position_in_a_span
+                        ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+    set_tests_properties(docs.planted.${program}_position_in_a_span PROPERTIES
+                         FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
+                         PASS_REGULAR_EXPRESSION
+                         "saw the planted fault position_in_a_span: [^\n]* the position reads None")
+    foreach(fault IN LISTS webkit_page_faults_${program})
+        person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
+                    COMMAND ${check_in_webkit} --plant ${fault}
+                            ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+        set_tests_properties(docs.planted.${fault} PROPERTIES
+                             FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
+                             PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
+    endforeach()
+    # The planted faults of this program's page (check_page.py's PLANTS): on a copy of the page
+    # with the fault planted, the check must fail with the fault's message. The page as it
+    # stands, the test above, is their control. Without Python one test stands in for them.
+    if(python_missing)
+        person_test(NAME docs.planted.${program} MISSING "${python_missing}" COMMAND planted)
+    endif()
+    foreach(fault IN LISTS page_faults_${program})
+        person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
+                    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
+                            --plant ${fault} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
+        set_tests_properties(docs.planted.${fault} PROPERTIES
+                             FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
+                             PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
+    endforeach()
+endfunction()
 foreach(entry IN LISTS traced_programs)
     separate_arguments(entry)
     list(GET entry 0 program)
@@ -792,75 +861,12 @@ foreach(entry IN LISTS traced_programs)
     list(APPEND trace_fixtures trace_${program})
 
     # The page in the browsers, where the documents are checked.
-    if(NOT person_documents_checked_here)
+    if(person_documents_checked_here)
+        person_add_page_tests(${program} ${trace})
+    else()
         person_not_applicable("docs.${program}_*, its page's docs.planted.*"
                               "the pages are walked in the browsers where the documents are "
                               "checked: ${person_documents_elsewhere}")
-    else()
-        person_test(NAME docs.${program}_page_steps_match_a_real_run ${only_debug}
-                    MISSING "${python_missing}"
-                    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
-                            ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-        set_tests_properties(docs.${program}_page_steps_match_a_real_run PROPERTIES
-                             FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
-        # The same in WebKit, Safari's engine (Debian's MiniBrowser, under Xvfb): every step at the
-        # sizes its window reaches, the keys, the address, a resize, the text with the script
-        # refused; and the faults that only WebKit shows.
-        set(check_in_webkit ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
-            --webkit)
-        person_test(NAME docs.${program}_page_steps_in_webkit ${only_debug} MISSING "${python_missing}"
-                    COMMAND ${check_in_webkit} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-        set_tests_properties(docs.${program}_page_steps_in_webkit PROPERTIES
-                             FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
-        # What WebKitGTK tells assistive technology over AT-SPI as Next is pressed: one new object
-        # in the live region per step, holding that step's announcement; and the announcement set
-        # as the region's text, which WebKitGTK tells no one, planted; and what its tree holds of
-        # the step shown: "Step N of M" (planted: in a span, which the tree leaves out) and the bytes.
-        set(check_announcements ${Python3_EXECUTABLE}
-            ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_announcements.py)
-        person_test(NAME docs.${program}_page_announces_in_webkit ${only_debug}
-                    MISSING "${python_missing}"
-                    COMMAND ${check_announcements} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-        person_test(NAME docs.planted.${program}_announcement_as_text ${only_debug}
-                    MISSING "${python_missing}"
-                    COMMAND ${check_announcements} --plant text_replaced
-                            ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-        set_tests_properties(docs.${program}_page_announces_in_webkit
-                             docs.planted.${program}_announcement_as_text PROPERTIES
-                             FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}")
-        set_tests_properties(docs.planted.${program}_announcement_as_text PROPERTIES
-                             PASS_REGULAR_EXPRESSION
-                             "saw the planted fault text_replaced: [^\n]* 0 new announcements")
-        person_test(NAME docs.planted.${program}_position_in_a_span ${only_debug}
-                    MISSING "${python_missing}"
-                    COMMAND ${check_announcements} --plant position_in_a_span
-                            ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-        set_tests_properties(docs.planted.${program}_position_in_a_span PROPERTIES
-                             FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
-                             PASS_REGULAR_EXPRESSION
-                             "saw the planted fault position_in_a_span: [^\n]* the position reads None")
-        foreach(fault IN LISTS webkit_page_faults_${program})
-            person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
-                        COMMAND ${check_in_webkit} --plant ${fault}
-                                ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-            set_tests_properties(docs.planted.${fault} PROPERTIES
-                                 FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
-                                 PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
-        endforeach()
-        # The planted faults of this program's page (check_page.py's PLANTS): on a copy of the page
-        # with the fault planted, the check must fail with the fault's message. The page as it
-        # stands, the test above, is their control. Without Python one test stands in for them.
-        if(python_missing)
-            person_test(NAME docs.planted.${program} MISSING "${python_missing}" COMMAND planted)
-        endif()
-        foreach(fault IN LISTS page_faults_${program})
-            person_test(NAME docs.planted.${fault} ${only_debug} MISSING "${python_missing}"
-                        COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_page.py
-                                --plant ${fault} ${PROJECT_SOURCE_DIR}/docs/${program}.html ${trace})
-            set_tests_properties(docs.planted.${fault} PROPERTIES
-                                 FIXTURES_REQUIRED trace_${program} SKIP_REGULAR_EXPRESSION "${skipped}"
-                                 PASS_REGULAR_EXPRESSION "saw the planted fault ${fault}: ")
-        endforeach()
     endif()
     # The trace's own facts against the program's source, without the drawing code.
     person_test(NAME trace.${program}_facts_hold ${only_debug} MISSING "${python_missing}"

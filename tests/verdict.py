@@ -22,9 +22,11 @@ def fails_saying(name, command, words, pattern=False):
         sys.exit(0)
     found = re.search(words if pattern else re.escape(words), said)
     if done.returncode == 0 or not found:
-        wanted = f"nothing it said matches /{words}/" if pattern else f"no failure says \"{words}\""
+        wanted = (f"nothing it said matches /{words}/" if pattern
+                  else f"no failure says \"{words}\"")
         raise SystemExit(f"the planted fault {name} went unseen: its check exited with "
-                         f"{done.returncode}, and {wanted}; it said:\n{said[-3000:] or '(nothing)'}")
+                         f"{done.returncode}, and {wanted}; it said:\n"
+                         f"{said[-3000:] or '(nothing)'}")
     start = said.rfind("\n", 0, found.start()) + 1
     end = said.find("\n", found.end())
     print(f"saw the planted fault {name}: {said[start:end if end >= 0 else None]}")

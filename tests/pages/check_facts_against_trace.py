@@ -149,8 +149,8 @@ PLANTS = {
         ".no holds"),
     "no_value_off": (r"^fact no_before=(-?\d+)$", lambda m: f"fact no_before={int(m.group(1)) + 1}",
                      ".no is"),
-    "name_text_cut": (r"^fact name_before_text=(.+).$", lambda m: f"fact name_before_text={m.group(1)}",
-                      ".name is"),
+    "name_text_cut": (r"^fact name_before_text=(.+).$",
+                      lambda m: f"fact name_before_text={m.group(1)}", ".name is"),
     "alignment_as_the_size": (r"^fact alignment=\d+$",
                               lambda m: "fact alignment=16", "alignment is 16 in record_facts"),
     "big_endian_as_little": (
