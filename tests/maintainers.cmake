@@ -569,15 +569,19 @@ person_test(NAME lesson.exercise_print_person_prints_the_record RUNS_PROGRAMS
             COMMAND ${run} -DMODE=no_input -P ${run_demo})
 
 # Exercise 3's self-check, which the student runs as cmake --build build --target
-# check_exercise_3: its driver runs print_person on records of its own. It passes the answer; it
-# fails the starter as it stands, which prints nothing, and a planted answer that prints boy's
-# line whatever it is given; each with its exact verdict and exit status, and the starter once
-# more as the student runs it. The starter is left out of the normal build, so a fixture builds
-# it, warnings and all.
+# check_exercise_3: its driver runs print_person on records it makes up from a seed, new at each
+# check (here a fixed one). It passes the answer; it fails the starter as it stands, which prints
+# nothing, and three planted answers that print the right lines for records known beforehand:
+# boy's line whatever it is given, the check's old two records in turn by counting the calls,
+# and the name cut to six characters; each with its verdict and exit status, and the starter
+# once more as the student runs it. The starter is left out of the normal build, so a fixture
+# builds it, warnings and all.
 # (Target and source as two list items each, not split at spaces: the project's folder may hold
 # one.)
 foreach(answer "exercise_3_answer|${PROJECT_SOURCE_DIR}/${exercises}/answers/print_person.cpp"
-               "exercise_3_hard_coded|${CMAKE_CURRENT_SOURCE_DIR}/lesson/print_person_hard_coded.cpp")
+               "exercise_3_hard_coded|${CMAKE_CURRENT_SOURCE_DIR}/lesson/print_person_hard_coded.cpp"
+               "exercise_3_counting|${CMAKE_CURRENT_SOURCE_DIR}/lesson/print_person_counting.cpp"
+               "exercise_3_cut|${CMAKE_CURRENT_SOURCE_DIR}/lesson/print_person_cut.cpp")
     string(REPLACE "|" ";" answer "${answer}")
     list(GET answer 0 target)
     list(GET answer 1 source)
@@ -590,29 +594,37 @@ foreach(answer "exercise_3_answer|${PROJECT_SOURCE_DIR}/${exercises}/answers/pri
     person_enable_warnings(${target})
     person_link_runtime_statically(${target})
 endforeach()
-set(exercise_3_expected ${PROJECT_SOURCE_DIR}/${exercises}/check_print_person_output.txt)
+set(exercise_3_work ${CMAKE_CURRENT_BINARY_DIR}/exercise_3)
 set(check_exercise ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/${exercises}/check_exercise.cmake
-                   -DEXERCISE=3 -DEXPECTED=${exercise_3_expected}
+                   -DEXERCISE=3 -DMADE_UP=ON -DSEED=20270102
                    "-DPASSED=your print_person prints the record line of each record"
                    -DCROSSCOMPILING=${CMAKE_CROSSCOMPILING} "-DEMULATOR=${person_emulator}")
 set(script -P ${CMAKE_CURRENT_SOURCE_DIR}/lesson/check_exercise_check.cmake)
-person_test(NAME lesson.exercise_3_self_check_passes_on_the_answer RUNS_PROGRAMS
-            COMMAND ${check_exercise} -DPROGRAM=$<TARGET_FILE:exercise_3_answer> -DVERDICT=pass
-                    ${script})
-person_test(NAME lesson.exercise_3_self_check_fails_on_a_hard_coded_answer RUNS_PROGRAMS
-            COMMAND ${check_exercise} -DPROGRAM=$<TARGET_FILE:exercise_3_hard_coded>
-                    -DVERDICT=fail
-                    -DGOT=${CMAKE_CURRENT_SOURCE_DIR}/lesson/print_person_hard_coded_output.txt
-                    ${script})
+# Each run writes what its records should print beside it: ANSWER's program, the VERDICT it
+# must get, and how to read what it printed (GOT...).
+function(person_exercise_3_check test answer verdict)
+    person_test(NAME lesson.exercise_3_${test} RUNS_PROGRAMS
+                COMMAND ${check_exercise} -DPROGRAM=$<TARGET_FILE:${answer}>
+                        -DEXPECTED=${exercise_3_work}/${answer}_expected.txt
+                        -DVERDICT=${verdict} ${ARGN} ${script})
+endfunction()
+person_exercise_3_check(self_check_passes_on_the_answer exercise_3_answer pass)
+set(boy_line ${CMAKE_CURRENT_SOURCE_DIR}/lesson/print_person_hard_coded_output.txt)
+person_exercise_3_check(self_check_fails_on_a_hard_coded_answer exercise_3_hard_coded fail
+                        -DGOT_EACH=${boy_line})
+person_exercise_3_check(self_check_fails_on_an_answer_that_counts_its_calls exercise_3_counting
+                        fail -DGOT_ANY=ON)
+person_exercise_3_check(self_check_fails_on_an_answer_that_cuts_the_name exercise_3_cut fail
+                        -DGOT_ANY=ON)
 person_test(NAME lesson.exercise_3_starter_builds
             COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --config $<CONFIG>
                     --target exercise_3)
-person_test(NAME lesson.exercise_3_self_check_fails_on_the_starter RUNS_PROGRAMS
-            COMMAND ${check_exercise} -DPROGRAM=$<TARGET_FILE:exercise_3> -DVERDICT=fail
-                    ${script})
+person_exercise_3_check(self_check_fails_on_the_starter exercise_3 fail)
 person_test(NAME lesson.exercise_3_check_target_fails_on_the_starter RUNS_PROGRAMS
             COMMAND ${check_exercise} -DBUILD=${PROJECT_BINARY_DIR} -DCONFIG=$<CONFIG>
-                    -DTARGET=check_exercise_3 -DVERDICT=fail ${script})
+                    -DTARGET=check_exercise_3
+                    -DEXPECTED=${PROJECT_BINARY_DIR}/examples/exercises/exercise_3_expected.txt
+                    -DVERDICT=fail ${script})
 set_tests_properties(lesson.exercise_3_starter_builds PROPERTIES FIXTURES_SETUP exercise_3
                      RESOURCE_LOCK build_tree)
 # The starter as it stands and the hard-coded answer are wrong answers, planted: the checks that
@@ -620,6 +632,8 @@ set_tests_properties(lesson.exercise_3_starter_builds PROPERTIES FIXTURES_SETUP 
 set_tests_properties(lesson.exercise_3_self_check_fails_on_the_starter
                      lesson.exercise_3_check_target_fails_on_the_starter
                      lesson.exercise_3_self_check_fails_on_a_hard_coded_answer
+                     lesson.exercise_3_self_check_fails_on_an_answer_that_counts_its_calls
+                     lesson.exercise_3_self_check_fails_on_an_answer_that_cuts_the_name
                      PROPERTIES LABELS planted)
 set_tests_properties(lesson.exercise_3_self_check_fails_on_the_starter
                      lesson.exercise_3_check_target_fails_on_the_starter

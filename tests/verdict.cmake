@@ -8,7 +8,9 @@ set(after_script FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")
 foreach(index RANGE 1 ${last})
     if(after_script)
-        list(APPEND command "${CMAKE_ARGV${index}}")
+        # One argument each, its own semicolons kept (an emulator's list in a -D argument).
+        string(REPLACE ";" "\\;" argument "${CMAKE_ARGV${index}}")
+        list(APPEND command "${argument}")
     elseif(CMAKE_ARGV${index} STREQUAL CMAKE_SCRIPT_MODE_FILE
            OR CMAKE_ARGV${index} MATCHES "verdict\\.cmake$")
         set(after_script TRUE)

@@ -1,9 +1,11 @@
 # Runs a student's program for an exercise and says whether it prints what it should.
 #   cmake -DEXERCISE=<number> -DPROGRAM=<program> -DEXPECTED=<expected output>
-#         -DPASSED=<what a pass means> [-DCROSSCOMPILING=ON] [-DEMULATOR=<runner, a list>]
-#         -P check_exercise.cmake
+#         -DPASSED=<what a pass means> [-DMADE_UP=ON [-DSEED=<number>]]
+#         [-DCROSSCOMPILING=ON] [-DEMULATOR=<runner, a list>] -P check_exercise.cmake
 # On a pass it prints "exercise N: " and PASSED; otherwise "exercise N: expected ..., got ..."
-# and it fails, so the build step that runs it fails too. The program gets no input.
+# and it fails, so the build step that runs it fails too. The program gets no input. With
+# MADE_UP, the program makes up its own records from a seed, new each time unless SEED is
+# given, and writes what they should print to EXPECTED: it is run as PROGRAM SEED EXPECTED.
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -42,8 +44,19 @@ if(CMAKE_HOST_WIN32)
 else()
     set(null_device /dev/null)
 endif()
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} INPUT_FILE ${null_device}
+set(arguments)
+if(MADE_UP)
+    if(NOT DEFINED SEED)
+        string(RANDOM LENGTH 9 ALPHABET 0123456789 SEED)
+    endif()
+    set(arguments ${SEED} ${EXPECTED})
+    file(REMOVE ${EXPECTED})
+endif()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${arguments} INPUT_FILE ${null_device}
                 OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
+if(NOT EXISTS ${EXPECTED})
+    not_done("the check wrote no expected output (${EXPECTED}); it ended with status ${status}")
+endif()
 file(READ ${EXPECTED} expected)
 # Windows' C runtime ends each printed line with CRLF: the line is the same.
 string(REPLACE "\r\n" "\n" output "${output}")
