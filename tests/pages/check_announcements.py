@@ -6,6 +6,8 @@ announcement as check_page.py works it out from the trace. WebKitGTK sends no te
 for a live region whose text is replaced, so a page that only sets its text is heard by no one.
 
   check_announcements.py PAGE TRACE                the page must pass
+  check_announcements.py --as-drawn PAGE TRACE     PAGE as given, not drawn from TRACE (how a
+                                                   planted fault checks its copy)
   check_announcements.py --plant NAME PAGE TRACE   with the fault NAME planted it must fail:
       text_replaced        the announcement set as the live region's text: no event
       position_in_a_span   "Step N of M" in a span, which WebKit's tree leaves out

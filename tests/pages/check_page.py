@@ -32,6 +32,10 @@ ASCII as .), and nothing elsewhere; above the bytes, each field's name at its fi
   check_page.py PAGE TRACE                the page must pass
   check_page.py --plant NAME PAGE TRACE   a copy of the page with the fault NAME planted (see
                                           PLANTS) must fail with the fault's message
+  check_page.py --as-drawn --stage STAGE --until WORDS [--hostile-drawing-of NAME] PAGE TRACE
+                                          how a planted fault checks its copy: the page as
+                                          given, one stage, stopping at the failure it waits
+                                          for (planted())
   check_page.py --webkit ...              the same in WebKit, where its driver reaches: no
                                           DevTools (no print, forced colours, accessibility
                                           tree, console, scripts off); a phone's viewport,
