@@ -109,7 +109,6 @@ endfunction()
 # build (the record's facts on its target, its compiler's words, its debuggers, its traces) and
 # leaves the documents, the pages and the worksheet, with their planted faults, to the tree
 # that has it on. person_documents_elsewhere says where they are checked instead.
-include(OptionFromEnvironment)
 person_option_from_environment(PERSON_DOCUMENT_CHECKS
                                "Check the documents, pages and worksheet in this tree" ON)
 set(person_documents_checked_here FALSE)
