@@ -9,23 +9,30 @@ import subprocess
 import sys
 
 
-def fails_saying(name, command, words, pattern=False):
-    """Runs command; the planted fault name is seen where it exits non-zero and its output
-    holds words (a regular expression where pattern is true). Prints the line that says them;
-    otherwise ends this process with why the fault went unseen. A checker that says SKIPPED
-    (its tool is missing here) passes that on."""
+def run(command):
+    """Runs a check as its test would; what it said, and its exit status. A check that says
+    SKIPPED (its tool is missing here) ends this process the same way, so that the planted
+    fault's test is skipped with it."""
     done = subprocess.run(command, capture_output=True, text=True, check=False)
     said = done.stdout + done.stderr
     skipped = re.search(r"(?:^|\n)(SKIPPED: [^\n]*)", said)
     if done.returncode == 0 and skipped:
         print(skipped.group(1))
         sys.exit(0)
+    return said, done.returncode
+
+
+def fails_saying(name, command, words, pattern=False):
+    """Runs command; the planted fault name is seen where it exits non-zero and its output
+    holds words (a regular expression where pattern is true). Prints the line that says them;
+    otherwise ends this process with why the fault went unseen."""
+    said, status = run(command)
     found = re.search(words if pattern else re.escape(words), said)
-    if done.returncode == 0 or not found:
+    if status == 0 or not found:
         wanted = (f"nothing it said matches /{words}/" if pattern
                   else f"no failure says \"{words}\"")
         raise SystemExit(f"the planted fault {name} went unseen: its check exited with "
-                         f"{done.returncode}, and {wanted}; it said:\n"
+                         f"{status}, and {wanted}; it said:\n"
                          f"{said[-3000:] or '(nothing)'}")
     start = said.rfind("\n", 0, found.start()) + 1
     end = said.find("\n", found.end())
@@ -34,8 +41,7 @@ def fails_saying(name, command, words, pattern=False):
 
 def passes(command):
     """Runs command, the check of an unchanged copy (a planted fault's control): it must pass."""
-    done = subprocess.run(command, capture_output=True, text=True, check=False)
-    if done.returncode != 0:
-        raise SystemExit(f"the unchanged copy fails the check (exit {done.returncode}):\n"
-                         f"{(done.stdout + done.stderr)[-3000:]}")
+    said, status = run(command)
+    if status != 0:
+        raise SystemExit(f"the unchanged copy fails the check (exit {status}):\n{said[-3000:]}")
     print("the unchanged copy passes the check")

@@ -1616,46 +1616,33 @@ def copy_project(root, into):
 
 
 def plant(args):
+    # The faults' table, and the verdict they are judged by, are the tests' own.
     sys.path.insert(0, os.path.join(args.root, "tests", "lesson"))
+    sys.path.insert(0, os.path.join(args.root, "tests"))
     import planted_faults  # pylint: disable=import-outside-toplevel
+    import verdict  # pylint: disable=import-outside-toplevel
 
     faults = {fault.name: fault for fault in planted_faults.FAULTS}
     if args.name != "control" and args.name not in faults:
         raise SystemExit(f"no planted fault {args.name!r} in tests/lesson/planted_faults.py")
     with tempfile.TemporaryDirectory() as copy:
         copy_project(args.root, copy)
-        expected = None
-        if args.name != "control":
-            fault = faults[args.name]
+        fault = faults.get(args.name)
+        if fault:
             retired = fault.retired(args.root)
             if retired:
                 raise SystemExit(f"the fault {args.name} does not apply here: {retired}")
             fault.plant(copy)
-            expected = fault.expect
         # The checker, run on the copy as its test runs it, in a process of its own, judged by
-        # its exit alone: another checker (its words' @ROOT@ is the copy's folder), or this
-        # one's check with the options it was given.
+        # its exit: another checker (its words' @ROOT@ is the copy's folder), or this one's check
+        # with the options it was given.
         command = args.command or [sys.executable, os.path.abspath(__file__), "--root", "@ROOT@",
                                    "--program-root", args.root, "check"] + args.check_options
-        done = subprocess.run([word.replace("@ROOT@", copy) for word in command],
-                              capture_output=True, text=True, check=False)
-        said = done.stdout + done.stderr
-        skipped = re.search(r"(?:^|\n)SKIPPED: ([^\n]*)", said)
-        if done.returncode == 0 and skipped:
-            # The checker cannot run here, so neither can its fault.
-            skip(f"its checker cannot run here: {skipped.group(1)}")
-        failures = [said] if done.returncode != 0 else []
-        if expected is None:
-            if failures:
-                raise SystemExit(f"the unchanged copy fails the check:\n{said}")
-            print("the unchanged copy passes the check")
-        elif not failures:
-            raise SystemExit(f"the check passed with the fault {args.name} planted")
-        elif not re.search(expected, said):
-            raise SystemExit(f"the check failed with the fault {args.name} planted, but did not "
-                             f"say /{expected}/:\n{said}")
+        command = [word.replace("@ROOT@", copy) for word in command]
+        if fault:
+            verdict.fails_saying(args.name, command, fault.expect, pattern=True)
         else:
-            print(f"the check saw the fault {args.name}:\n{said}")
+            verdict.passes(command)
 
 
 def main():

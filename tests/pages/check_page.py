@@ -1400,7 +1400,6 @@ def run(page, trace, width, height, once, walk=True):
             check(len(steps) - 2, len(steps) - 3)
             body.send_keys(Keys.HOME)
             check(0, len(steps) - 2)
-            errors_seen(driver, where)
             if (width, height) == SIZES[0]:  # the keys and the address, at one size
                 check_keys(driver, where, len(steps))
                 check_address(driver, url, where, len(steps))
@@ -1409,7 +1408,7 @@ def run(page, trace, width, height, once, walk=True):
             check_index(page, lambda index: (urls.append(index.as_uri()),
                                              driver.get(index.as_uri())))
 
-        errors_seen(driver, where)
+        errors_seen(driver, where)  # those of the walk and of the checks made once
         for entry in [] if webkit else driver.get_log("browser"):
             expect(entry["level"] not in ("SEVERE", "WARNING"),
                    f"{where}: the console says {entry['message']}")
