@@ -252,6 +252,7 @@ endforeach()
 include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/makers.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/commands.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/rendering.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/steptrace/steptrace.cmake)
 
 # The teachers' printable worksheet, docs/worksheet.html, made from the README's exercises by
 # tools/worksheet.py: it must be what the README gives now, and, printed to PDF by headless

@@ -76,9 +76,9 @@ ADDED_EXERCISE = """
    g++ -std=c++17 -Wall -Wextra -Isrc -o fib examples/exercises/fib.cpp && ./fib
    ```
 
-## When the output cannot be written"""
+## Trace your own program"""
 PLANTS = [
-    Plant("added_exercise_without_marker", "\n## When the output cannot be written",
+    Plant("added_exercise_without_marker", "\n## Trace your own program",
           ADDED_EXERCISE, r"README\.md:\d+, exercise 7: g\+\+ [^\n]* -o fib [^\n]* is run by no "
           r"test: put <!-- compile: fib --> on the line before its code block"),
     Plant("program_not_in_its_marker", "<!-- compile: print_person -->",

@@ -398,6 +398,30 @@ FAULTS = [
         "not len(old_start) <= len(values) < len(fields)",
         "not len(old_start) < len(values) < len(fields)"),
         r"FAILED \S*test_values\.py::test_start_gives_every_record_the_new_fields_value"),
+    # Slips in steptrace, which its tests on small programs (tests/steptrace) must see.
+    Fault("steptrace_pointer_misses_its_first_byte", "command", "tools/steptrace/gdb_tracer.py",
+          replace('if 0 <= offset < shown["size"]:\n                return {"kind": "variable"',
+                  'if 0 < offset < shown["size"]:\n                return {"kind": "variable"'),
+          r"FAILED \S*test_steptrace\.py::test_swap_through_addresses"),
+    Fault("steptrace_crash_told_as_a_line", "command", "tools/steptrace/gdb_tracer.py", replace(
+        "if isinstance(event, gdb.SignalEvent):", "if isinstance(event, type(None)):"),
+        r"FAILED \S*test_steptrace\.py::test_a_crash_is_the_last_step"),
+    Fault("steptrace_free_not_marked", "command", "tools/steptrace/gdb_tracer.py", replace(
+        'block["freed"] = True', 'block["freed"] = False'),
+        r"FAILED \S*test_steptrace\.py::test_a_list_on_the_heap"),
+    Fault("steptrace_heap_bytes_as_allocated", "command", "tools/steptrace/gdb_tracer.py",
+          replace('raw = read_bytes(block["address"], block["size"])', 'raw = block["start"]'),
+          r"FAILED \S*test_steptrace\.py::test_a_list_on_the_heap"),
+    Fault("steptrace_limit_one_step_short", "command", "tools/steptrace/gdb_tracer.py", replace(
+        'if len(self.steps) >= job["max_steps"]:', 'if len(self.steps) >= job["max_steps"] - 1:'),
+        r"FAILED \S*test_steptrace\.py::test_the_step_limit_keeps_the_steps_so_far"),
+    Fault("steptrace_source_unescaped", "command", "tools/steptrace/page.py", replace(
+        "f\"{html.escape(numbered)}</pre>\"", "f\"{numbered}</pre>\""),
+        r"FAILED \S*test_steptrace\.py::test_the_text_version_escapes_the_source"),
+    Fault("steptrace_char_numbers_as_characters", "command", "tools/steptrace/gdb_tracer.py",
+          replace("not is_text(value_type):\n        shown[\"value\"] = str(int(value))",
+                  "not is_text(value_type):\n        shown[\"value\"] = short_text(value)"),
+          r"FAILED \S*test_steptrace\.py::test_globals_statics_unions_and_arrays"),
     Fault("compile_command", "command", README, replace("src/*.cpp && ./person_demo",
           "src/*.cc && ./person_demo"), r"matches no file", needs="<!-- compile: person_demo"),
     # An exercise's one-line compile that leaves out a source: the linker's words, and the
