@@ -282,7 +282,7 @@ def main():
         skip("python3-pyatspi or python3-selenium is not installed (Debian: apt-get install "
              "python3-pyatspi at-spi2-core dbus python3-selenium)")
     import check_page  # pylint: disable=import-outside-toplevel
-    if not check_page.WEBKIT_BROWSER or not check_page.WEBKIT_DRIVER:
+    if not check_page.browsers.WEBKIT_BROWSER or not check_page.browsers.WEBKIT_DRIVER:
         skip("WebKit's MiniBrowser and WebKitWebDriver are not installed (Debian: apt-get install "
              "webkit2gtk-driver)")
     for tool, package in (("dbus-run-session", "dbus"), ("Xvfb", "xvfb")):

@@ -47,19 +47,17 @@ Needs Debian's chromium, chromium-driver and python3-selenium. Where they are mi
 
 import base64
 import hashlib
-import inspect
 import json
 import os
 import pathlib
 import re
 import shutil
-import signal
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import draw_trace  # noqa: E402  (to draw a copy of the page from a changed trace)
-import own_display  # noqa: E402
+import browsers  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import verdict  # noqa: E402
 from lesson import skip  # noqa: E402
@@ -74,15 +72,7 @@ try:
 except ImportError:
     webdriver = None  # main() says so; the list of faults needs no browser
 
-BROWSER = shutil.which("chromium") or shutil.which("chromium-browser")
-DRIVER = shutil.which("chromedriver")
-# WebKit, Safari's engine: Debian's MiniBrowser driven by WebKitWebDriver, in a real window (under
-# Xvfb where there is no display), without Chromium's DevTools.
-WEBKIT_BROWSER = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/webkit2gtk-4.*/MiniBrowser"))),
-                      None)
-WEBKIT_DRIVER = shutil.which("WebKitWebDriver")
-BROWSER_START_LIMIT = 120  # seconds; a loaded two-core machine starts it in a few
-webkit = False  # --webkit
+webkit = False  # --webkit: WebKit's MiniBrowser, without Chromium's DevTools
 
 failures = []
 SHOWN_FAILURES = 60  # a fault in every cell of every step is said often enough by then
@@ -108,65 +98,11 @@ def expect(condition, what):
 
 
 def start(width, height, profile, scripts=True):
-    if webkit:
-        options = webdriver.WebKitGTKOptions()
-        options.binary_location = str(WEBKIT_BROWSER)
-        options.add_argument("--automation")
-        # Selenium 4.8 (Debian 12) takes the driver's path itself; later ones only a Service.
-        # WebKitWebDriver waits without end for a browser that cannot open its window, so the
-        # start has a limit of its own.
-        def out_of_time(*_):
-            raise SystemExit(f"WebKit's MiniBrowser did not start within {BROWSER_START_LIMIT} s "
-                             f"(display {os.environ.get('DISPLAY')!r})")
-
-        signal.signal(signal.SIGALRM, out_of_time)
-        signal.alarm(BROWSER_START_LIMIT)
-        try:
-            if "service" in inspect.signature(webdriver.WebKitGTK.__init__).parameters:
-                from selenium.webdriver.webkitgtk.service import Service as WebKitService
-                driver = webdriver.WebKitGTK(service=WebKitService(executable_path=WEBKIT_DRIVER),
-                                             options=options)
-            else:
-                driver = webdriver.WebKitGTK(executable_path=WEBKIT_DRIVER, options=options)
-        finally:
-            signal.alarm(0)
-        resize(driver, width, height)
-        return driver
-    options = webdriver.ChromeOptions()
-    options.binary_location = BROWSER
-    for flag in ("--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--disable-quic", f"--user-data-dir={profile}",
-                 f"--window-size={width},{height}"):
-        options.add_argument(flag)
-    # Chromium's sandbox does not start as root (a CI container); users run it with one.
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-    driver = webdriver.Chrome(service=Service(DRIVER), options=options)
-    # A window is never narrower than the browser allows (500 px): a phone's width is emulated.
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": width, "height": height, "deviceScaleFactor": 1,
-                            "mobile": width < 600})
-    if not scripts:
-        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
-    else:
-        # Errors that reach the window but not the console's log: a ResizeObserver loop.
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": ERRORS_SEEN})
-    return driver
+    return browsers.start(width, height, profile, webkit, scripts)
 
 
 def resize(driver, width, height):
-    """The page's viewport made width x height: in Chromium emulated (a phone's as a phone's); in
-    WebKit the window itself, less its toolbar."""
-    if not webkit:
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                               {"width": width, "height": height, "deviceScaleFactor": 1,
-                                "mobile": width < 600})
-        return
-    driver.set_window_size(width, height)
-    inner = driver.execute_script("return [innerWidth, innerHeight]")
-    driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
+    browsers.resize(driver, width, height, webkit)
 
 
 # A phone's viewport in WebKit: the page in a frame of that size, at the window's top left.
@@ -176,11 +112,6 @@ FRAMED = """<!DOCTYPE html>
 <body><iframe id="view" title="the page" src="{page}" width="{width}" height="{height}"></iframe>
 </body></html>
 """
-
-ERRORS_SEEN = """window.addEventListener('error', (event) => {
-  (window.errorsSeen = window.errorsSeen || []).push(event.message);
-});"""
-
 
 def errors_seen(driver, where):
     if webkit:
@@ -1759,23 +1690,8 @@ def main():
         for fault in PLANTS.values():
             print(fault.name, fault.program, fault.browser)
         return
-    if webdriver is None:
-        skip("python3-selenium is not installed (Debian: apt-get install python3-selenium)")
-    if arguments[:1] != ["--webkit"] and (not BROWSER or not DRIVER):
-        skip("chromium and chromium-driver are not installed (Debian: apt-get install chromium "
-             "chromium-driver)")
     global webkit
-    webkit = arguments[:1] == ["--webkit"]
-    if webkit:
-        arguments = arguments[1:]
-        if not WEBKIT_BROWSER or not WEBKIT_DRIVER:
-            skip("WebKit's MiniBrowser and WebKitWebDriver are not installed (Debian: apt-get "
-                 "install webkit2gtk-driver)")
-        if not os.environ.get("DISPLAY"):
-            if not shutil.which("Xvfb"):
-                skip("there is no display for WebKit's window, and no Xvfb to make one "
-                     "(Debian: apt-get install xvfb)")
-            own_display.start()
+    webkit, arguments = browsers.chosen(arguments, skip)
     plant = None
     if len(arguments) == 4 and arguments[0] == "--plant":
         plant, arguments = arguments[1], arguments[2:]

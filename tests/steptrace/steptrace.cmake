@@ -4,11 +4,15 @@
 # that these tests must see. Its answers depend on gdb and the compilers, not on the tree's
 # build: they run once, in the tree that checks the documents. Included from
 # tests/maintainers.cmake.
-set(steptrace_tests steptrace.programs)
+set(steptrace_tests steptrace.programs steptrace.views.chromium steptrace.views.webkit)
 foreach(fault IN LISTS faults_command)
     if(fault MATCHES "^steptrace_")
         list(APPEND steptrace_tests lesson.planted.${fault} lesson.planted.${fault}_control)
     endif()
+endforeach()
+person_list_faults(steptrace/check_views.py view_faults)
+foreach(fault IN LISTS view_faults)
+    list(APPEND steptrace_tests steptrace.views.planted.${fault})
 endforeach()
 if(NOT person_documents_checked_here)
     string(JOIN ", " not_here ${steptrace_tests})
@@ -51,3 +55,24 @@ foreach(fault IN LISTS faults_command)
                                    @ROOT@/tests/steptrace/test_steptrace.py)
     endif()
 endforeach()
+
+# Its pages in every view (check_views.py), in Chromium and in WebKit, on programs of the table
+# that show two frames, the heap, globals, recursion, a reference, a crash and exercise 4, with
+# the faults planted in a page's script that the walk must see. Their names start with
+# steptrace.views., which gets the browsers' time limit.
+set(view_programs)
+foreach(program swap.c heap_list.c globals_union.c recursion.c reference.cpp new_delete.cpp
+                null_crash.c)
+    list(APPEND view_programs ${CMAKE_CURRENT_LIST_DIR}/programs/${program})
+endforeach()
+list(APPEND view_programs ${PROJECT_SOURCE_DIR}/examples/exercises/returns_address_of_copy.cpp)
+set(check_views ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_views.py)
+person_test(NAME steptrace.views.chromium MISSING "${steptrace_missing}"
+            COMMAND ${check_views} ${view_programs})
+person_test(NAME steptrace.views.webkit MISSING "${steptrace_missing}"
+            COMMAND ${check_views} --webkit ${view_programs})
+foreach(fault IN LISTS view_faults)
+    person_test(NAME steptrace.views.planted.${fault} MISSING "${steptrace_missing}"
+                COMMAND ${check_views} --plant ${fault} ${CMAKE_CURRENT_LIST_DIR}/programs/swap.c)
+endforeach()
+

@@ -118,7 +118,7 @@ def test_swap_through_addresses(tmp_path):
     after = steps_at(trace, "swap.c", "printf")[0]
     assert variable(after, "x")["bytes"] == little_endian(2)
     assert variable(after, "y")["bytes"] == little_endian(1)
-    assert after["returned"] == {"function": "swap", "value": None}
+    assert "returned" not in after  # swap returns no value
     output, status = own_run(tmp_path, "swap.c")
     assert (trace["output"], trace["end"]["kind"], trace["end"]["status"]) == (output, "exit",
                                                                               status)

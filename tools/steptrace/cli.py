@@ -89,7 +89,7 @@ def run(args):
     traced["command"] = ["steptrace"] + args.program
     output = args.output or name + ".html"
     if args.json:
-        written(args.json, json.dumps(traced, indent=1) + "\n")
+        written(args.json, json.dumps(traced) + "\n")
     written(output, page.page(traced))
     print(f"steptrace: {output}: {len(traced['steps'])} steps of {name}; {traced['end']['message']}")
     return 0

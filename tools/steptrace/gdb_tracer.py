@@ -7,6 +7,7 @@ STEPTRACE_JOB and writes the trace (or why it refused) to the file the job names
 Only the standard library and gdb's own module are used: this file is gdb's, not the tool's.
 """
 
+import functools
 import json
 import os
 import pty
@@ -29,6 +30,7 @@ class Refusal(Exception):
     """A run this tool cannot trace truly: it says why and what to do."""
 
 
+@functools.lru_cache(maxsize=None)
 def real(path):
     return os.path.realpath(path)
 
@@ -87,6 +89,9 @@ def own_functions():
             found.append((current, int(entry.group(1))))
     if not own_directories:
         executable = real(gdb.current_progspace().filename)
+        # A file the listing names in the system's folders is not the program's: no need to
+        # ask gdb where it is.
+        found = [(file, line) for file, line in found if not file.startswith(SYSTEM_PREFIXES)]
         for file, line in found:
             symtab = symtab_of(file, line)
             if symtab is not None and real(symtab.objfile.filename) == executable and \
@@ -581,6 +586,29 @@ def aim(shown, where):
         aim(part, where)
 
 
+class Return(gdb.FinishBreakpoint):
+    """Where a call of the program's returns: notes the value it hands back, for the step
+    after it."""
+
+    def __init__(self, frame, run):
+        super().__init__(frame, internal=True)
+        self.silent = True
+        self.function = frame.name()
+        self.run = run
+
+    def stop(self):
+        try:
+            value = self.return_value
+            self.run.returned_now = {"function": self.function,
+                                     "value": short_text(value) if value is not None else None}
+        except gdb.error:
+            self.run.returned_now = {"function": self.function, "value": None}
+        return False
+
+    def out_of_scope(self):
+        pass
+
+
 def frames_variables(frames):
     for frame in frames:
         yield from frame["variables"]
@@ -618,24 +646,9 @@ class Run:
     def on_exit(self, event):
         self.exit_code = getattr(event, "exit_code", None)
 
-    def watch_returns(self, frames):
+    def watch_returns(self):
         """A breakpoint where each newly called function of the program returns, which notes
-        the value it hands back."""
-        run = self
-
-        class Return(gdb.FinishBreakpoint):
-            def stop(self):
-                try:
-                    run.returned_now = {"function": self.function,
-                                        "value": short_text(self.return_value)
-                                        if self.return_value is not None else None}
-                except gdb.error:
-                    run.returned_now = {"function": self.function, "value": None}
-                return False
-
-            def out_of_scope(self):
-                pass
-
+        the value it hands back (a function of no value needs none)."""
         frame = gdb.newest_frame()
         while frame is not None and not is_own(frame.find_sal().symtab.fullname()
                                                if frame.find_sal().symtab else None):
@@ -646,10 +659,12 @@ class Run:
         if key in self.returned:
             return
         self.returned[key] = True
+        function = frame.function()
+        if function is not None and function.type is not None and \
+                function.type.target().code == gdb.TYPE_CODE_VOID:
+            return
         try:
-            finish = Return(frame, internal=True)
-            finish.silent = True
-            finish.function = frame.name()
+            Return(frame, self)
         except (gdb.error, ValueError):
             pass
 
@@ -792,7 +807,7 @@ class Run:
                         "file": self.steps[-1]["file"], "line": self.steps[-1]["line"],
                         "limit": job["max_steps"]}
             self.record()
-            self.watch_returns(self.steps[-1]["frames"])
+            self.watch_returns()
         return {"kind": "no-input" if self.read_stdin else "exit",
                 "status": self.exit_code if self.exit_code is not None else 0,
                 "signal": None, "file": None, "line": None}
@@ -852,7 +867,8 @@ def trace_it():
 
 with open(job["result"], "w", encoding="utf-8") as result_file:
     try:
-        json.dump(trace_it(), result_file, indent=None)
+        # Written whole by the C encoder, which json.dump to a file would not use.
+        result_file.write(json.dumps(trace_it()))
     except Exception as error:  # pylint: disable=broad-except
         import traceback  # pylint: disable=import-outside-toplevel
         json.dump({"failed": f"{type(error).__name__}: {error}",

@@ -9,8 +9,37 @@ const data = JSON.parse(document.getElementById("trace").textContent);
 // A step leaves out what most steps hold: put back here, once.
 const defaults = {event: "line", globals: [], heap: [], changes: [], begun: [], change_texts: [],
   printed_text: null, printed: 0, state: []};
+// Where a step stands (its innermost frame's line) and the line that ran before it (where the
+// step before stood) are not kept either.
 const steps = data.steps.map((step) => Object.assign({}, defaults, step));
-const values = data.values;
+steps.forEach((step, index) => {
+  const innermost = step.frames[step.frames.length - 1];
+  step.file = innermost ? innermost.file : null;
+  step.line = innermost ? innermost.line : null;
+  const before = steps[index - 1];
+  step.ran = before ? [before.file, before.line] : null;
+});
+// Each value whole: its shape (what does not change from step to step) and its parts, each
+// kept once in the page's data, put back.
+const whole = new Map();
+function wholeValue(index) {
+  if (!whole.has(index)) {
+    const item = data.values[index];
+    const done = Object.assign({}, item.shape === undefined ? {} : data.shapes[item.shape], item);
+    ["fields", "members", "elements"].forEach((key) => {
+      if (done[key]) {
+        done[key] = done[key].map(wholeValue);
+      }
+    });
+    if (done.as !== undefined) {
+      done.as = wholeValue(done.as);
+    }
+    whole.set(index, done);
+  }
+  return whole.get(index);
+}
+const values = new Proxy([], {get: (target, key) => (typeof key === "string" &&
+  /^\d+$/.test(key) ? wholeValue(Number(key)) : target[key])});
 const texts = data.texts;
 const files = data.files;
 const svgNamespace = "http://www.w3.org/2000/svg";
@@ -112,6 +141,37 @@ function showSource(step) {
     markLine(next, "next");
   }
   scrollToLines(source, ranHere || null, next || ranHere || null);
+  // The line that ran, where it is out of the strip's view, is named beside it instead.
+  if (ranHere && !inView(ranHere, source)) {
+    note.textContent = texts[step.ran_text];
+    note.hidden = false;
+  }
+}
+
+// Whether an element is whole in the part of a scrolling box that shows (its borders and
+// scroll bar aside), and in the window.
+function inView(element, box) {
+  const outer = box.getBoundingClientRect();
+  const inner = element.getBoundingClientRect();
+  const top = Math.max(0, outer.top + box.clientTop);
+  const bottom = Math.min(window.innerHeight, outer.top + box.clientTop + box.clientHeight);
+  return inner.top >= top - 1 && inner.bottom <= bottom + 1;
+}
+
+// Where memory scrolls in a box of its own (a short window), the innermost frame, where the
+// program is, is brought into that box's view; the window itself does not move.
+function keepInnermostInView() {
+  const memory = byId("memory");
+  const frames = memory.querySelectorAll(".frame");
+  if (!frames.length || memory.scrollHeight <= memory.clientHeight) {
+    return;
+  }
+  const innermost = frames[frames.length - 1];
+  const top = innermost.getBoundingClientRect().top - memory.getBoundingClientRect().top +
+    memory.scrollTop;
+  if (!inView(innermost, memory)) {
+    memory.scrollTop = Math.max(0, top - 4);
+  }
 }
 
 // Scrolls the source strip, and only the strip, so that the line that runs next and the one
@@ -299,8 +359,8 @@ function showVariable(place, step, key, variable, badge) {
 }
 
 function changedBadge(step) {
-  const ran = ranOf(step);
-  return ran ? `changed by ${lineName(ran.file, ran.line, fileOf(step.file))}` : "changed";
+  const by = step.by ? {file: fileOf(step.by[0]), line: step.by[1]} : ranOf(step);
+  return by ? `changed by ${lineName(by.file, by.line, fileOf(step.file))}` : "changed";
 }
 
 function globalKey(variable) {
@@ -322,8 +382,8 @@ function showMemory(step) {
   step.frames.forEach((frame, frameIndex) => {
     const box = make("div", "frame");
     box.dataset.function = frame.function;
-    const title = make("h4", "",
-      `${frame.function}'s frame, at ${fileOf(frame.file)} line ${frame.line}`);
+    const title = make("h4", "", `${frame.function}'s frame, at ` +
+      lineName(fileOf(frame.file), frame.line, fileOf(step.file)));
     if (step.begun.includes(frameIndex)) {
       box.classList.add("new");
       title.append(" ", make("span", "badge", "new"));
@@ -509,6 +569,7 @@ function go(index, asked) {
   showMemory(step);
   showOutput(step);
   drawArrows();
+  keepInnermostInView();
   announce(from);
   if (asked) {
     keepNextInView();

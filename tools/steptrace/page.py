@@ -49,22 +49,22 @@ def view(trace):
     """What the page carries: the files and their lines; each step with its frames, globals and
     heap; its words; and how much of the output it had printed. A value, a sentence and a file
     name that repeat from step to step are each stored once, in a table, and named by index."""
-    values, texts, files = Table(), Table(), Table()
+    values, texts, files, shapes = Table(), Table(), Table(), Table()
     for name in trace["sources"]:
         files.add(name)
     steps = []
     for number, step in enumerate(trace["steps"]):
-        steps.append(shown_step(trace, step, words.step_words(trace, number), values, texts,
-                                files))
+        steps.append(shown_step(trace, step, words.step_words(trace, number),
+                                Tables(values, texts, files, shapes)))
     if trace["end"]["kind"] != "signal":
         said = words.ending_words(trace)
         ended = {"file": None, "line": None, "event": "end", "frames": [], "globals": [],
                  "heap": [], "stack": [], "output": trace["output"]}
-        steps.append(shown_step(trace, ended, said, values, texts, files))
+        steps.append(shown_step(trace, ended, said, Tables(values, texts, files, shapes)))
     return {"program": trace["program"], "files": files.items,
             "sources": [trace["sources"].get(name, []) for name in files.items],
-            "end": trace["end"], "output": trace["output"], "values": values.items,
-            "texts": texts.items, "steps": steps}
+            "end": trace["end"], "output": trace["output"], "shapes": shapes.items,
+            "values": values.items, "texts": texts.items, "steps": steps}
 
 
 def so_far(output):
@@ -75,26 +75,72 @@ def so_far(output):
     return f"Printed so far: {count}, the last {words.quoted(lines[-1])}."
 
 
-def shown_step(trace, step, said, values, texts, files):
+class Tables:
+    """The page's tables: values, sentences, file names, and the shapes of values (what does
+    not change from step to step: a variable's name, type, size and address)."""
+
+    SHAPE = ("name", "type", "size", "address", "kind", "function", "block", "by")
+
+    def __init__(self, values, texts, files, shapes):
+        self.values, self.texts, self.files, self.shapes = values, texts, files, shapes
+
+    PARTS = ("fields", "members", "elements")
+
+    def value(self, item, says):
+        shape = {key: item[key] for key in self.SHAPE if key in item}
+        rest = {key: value for key, value in item.items() if key not in self.SHAPE}
+        return self.values.add(dict(self.with_parts_named(rest), shape=self.shapes.add(shape),
+                                    says=self.texts.add(says)))
+
+    def with_parts_named(self, item):
+        """A value whose fields, members and elements (and a heap block's reading) are each
+        named by their index in the values' table: parts that do not change from step to step
+        are stored once."""
+        named = dict(item)
+        for key in self.PARTS:
+            if key in named:
+                named[key] = [self.values.add(self.with_parts_named(part))
+                              for part in named[key]]
+        if "as" in named:
+            named["as"] = self.values.add(self.with_parts_named(named["as"]))
+        return named
+
+
+def resolved_values(shown):
+    """The page's values with their shapes and parts put back, as the script reads them."""
+    table = shown["values"]
+
+    def whole(item):
+        done = dict(shown["shapes"][item["shape"]], **item) if "shape" in item else dict(item)
+        for key in Tables.PARTS:
+            if key in done:
+                done[key] = [whole(table[index]) for index in done[key]]
+        if "as" in done:
+            done["as"] = whole(table[done["as"]])
+        return done
+
+    return [whole(item) for item in table]
+
+
+def shown_step(trace, step, said, tables):
+    values, texts, files = tables.values, tables.texts, tables.files
+
     def file_index(name):
         return None if name is None else files.add(name)
 
-    ran = said["ran"]
+    by = said.get("by")
     return without_defaults({
-        "file": file_index(step["file"]), "line": step["line"],
         "event": step.get("event", "line"),
         "frames": [{"function": frame["function"], "file": file_index(frame["file"]),
                     "line": frame["line"],
-                    "variables": [values.add(dict(v, says=texts.add(words.holds(v, step))))
+                    "variables": [tables.value(v, words.holds(v, step))
                                   for v in frame["variables"]]}
                    for frame in step["frames"]],
-        "globals": [values.add(dict(v, says=texts.add(words.holds(v, step))))
-                    for v in step["globals"]],
-        "heap": [values.add(dict(b, says=texts.add(words.block_text(b, step))))
-                 for b in step["heap"]],
+        "globals": [tables.value(v, words.holds(v, step)) for v in step["globals"]],
+        "heap": [tables.value(b, words.block_text(b, step)) for b in step["heap"]],
         "output": len(step["output"]), "printed": len(said["printed"]),
         "changes": said["changes"], "begun": said["begun"],
-        "ran": None if ran is None else [file_index(ran["file"]), ran["line"]],
+        "by": None if by is None or by == said["ran"] else [file_index(by["file"]), by["line"]],
         "ran_text": texts.add(said["ran_text"]),
         "change_texts": [texts.add(text) for text in said["change_texts"]],
         "printed_text": texts.add(said["printed_text"]) if said["printed_text"] else None,
@@ -104,7 +150,7 @@ def shown_step(trace, step, said, values, texts, files):
 
 
 DEFAULTS = {"event": "line", "globals": [], "heap": [], "changes": [], "begun": [],
-            "change_texts": [], "printed_text": None, "printed": 0, "state": []}
+            "change_texts": [], "printed_text": None, "printed": 0, "state": [], "by": None}
 
 
 def without_defaults(step):
@@ -123,31 +169,42 @@ def story(shown, step):
     return " ".join(parts)
 
 
-def memory_as_text(step):
-    """A step's memory as text: each variable's address, bytes and what it holds."""
+def memory_as_text(step, only=None):
+    """A step's memory as text: each variable's address, bytes and what it holds; where only is
+    given, just the variables and blocks whose keys it holds."""
     lines = []
-
     here = step.get("file")
 
-    def add(prefix, variable):
+    def heading(text, keys):
+        if only is None or only & set(keys):
+            lines.append(text)
+
+    def add(variable, key):
+        if only is not None and key not in only:
+            return
         where = f" at {variable['address']}" if variable.get("address") else ""
-        lines.append(f"{prefix}{variable['says']}: {variable['type']}, {variable['size']} "
+        lines.append(f"  {variable['says']}: {variable['type']}, {variable['size']} "
                      f"bytes{where}")
         if variable.get("bytes") is not None:
-            lines.append(f"{prefix}  bytes: {' '.join(variable['bytes'])}")
+            lines.append(f"    bytes: {' '.join(variable['bytes'])}")
 
     if step["globals"]:
-        lines.append("Globals and statics")
-        for variable in step["globals"]:
-            add("  ", variable)
-    for frame in step["frames"]:
+        keys = [words.key_of_global(variable) for variable in step["globals"]]
+        heading("Globals and statics", keys)
+        for variable, key in zip(step["globals"], keys):
+            add(variable, key)
+    for index, frame in enumerate(step["frames"]):
+        keys = [words.key_of_variable(index, variable["name"]) for variable in frame["variables"]]
         where = words.line_name(frame["file"], frame["line"], here)
-        lines.append(f"{frame['function']}'s frame, at {where}")
-        for variable in frame["variables"]:
-            add("  ", variable)
+        heading(f"{frame['function']}'s frame, at {where}", keys)
+        for variable, key in zip(frame["variables"], keys):
+            add(variable, key)
     if step["heap"]:
-        lines.append("The heap")
-        for block in step["heap"]:
+        keys = [words.key_of_block(block["block"]) for block in step["heap"]]
+        heading("The heap", keys)
+        for block, key in zip(step["heap"], keys):
+            if only is not None and key not in only:
+                continue
             lines.append(f"  {block['says']}, at {block['address']}")
             if block.get("bytes") is not None:
                 lines.append(f"    bytes: {' '.join(block['bytes'])}")
@@ -158,7 +215,7 @@ def steps_as_text(shown):
     """Every step in order, as text, for a reader whose browser does not run the script; each
     with the id that #step=N names. Every text from the program is escaped."""
     total = len(shown["steps"])
-    values, texts, files = shown["values"], shown["texts"], shown["files"]
+    values, texts, files = resolved_values(shown), shown["texts"], shown["files"]
 
     def resolved(item):
         return dict(item, says=texts[item["says"]])
@@ -166,21 +223,28 @@ def steps_as_text(shown):
     items = []
     for number, packed in enumerate(shown["steps"], 1):
         step = dict(DEFAULTS, **packed)
+        # Memory whole at the first step; after it, what the step changed and the frames it
+        # began, which keeps a long run's page small.
+        only = None if number == 1 else {change["key"] for change in step["changes"]} | {
+            words.key_of_variable(index, values[v]["name"]) for index in step["begun"]
+            for v in step["frames"][index]["variables"]}
+        innermost = step["frames"][-1] if step["frames"] else None
         memory = memory_as_text({
-            "file": files[step["file"]] if step["file"] is not None else None,
+            "file": files[innermost["file"]] if innermost else None,
             "frames": [dict(frame, file=files[frame["file"]],
                             variables=[resolved(values[v]) for v in frame["variables"]])
                        for frame in step["frames"]],
             "globals": [resolved(values[v]) for v in step["globals"]],
-            "heap": [resolved(values[b]) for b in step["heap"]]})
-        where = f"{files[step['file']]} line {step['line']}" if step["file"] is not None \
+            "heap": [resolved(values[b]) for b in step["heap"]]}, only)
+        where = f"{files[innermost['file']]} line {innermost['line']}" if innermost \
             else "the end"
         printed = shown["output"][step["output"] - step["printed"]:step["output"]]
         parts = [f'<li id="step={number}">',
                  f"<h3>Step {number} of {total}: {html.escape(where)}</h3>",
                  f'<p class="story">{html.escape(story(shown, step))}</p>']
         if memory:
-            parts.append(f'<pre class="memory">{html.escape(memory)}</pre>')
+            said = "Memory:" if only is None else "What it changed:"
+            parts.append(f'<p>{said}</p>\n<pre class="memory">{html.escape(memory)}</pre>')
         if printed:
             parts.append(f'<p>Printed by this step:</p>\n<pre class="output">'
                          f'{html.escape(printed)}</pre>')
@@ -290,7 +354,8 @@ ran last &middot; <span class="changed-sample">underlined</span> what it changed
 <h2 id="every-step-title">Every step, in order</h2>
 <p>Where its script runs, this page steps through the run one line at a time. Here, without
 it, is each step as text: the line that ran and what it did, the line that runs next, what
-memory holds with its addresses and bytes, and what the step printed.</p>
+memory holds with its addresses and bytes (whole at the first step, then what each step
+changed and the frames it began), and what the step printed.</p>
 <ol>
 {steps_as_text(shown)}
 </ol>

@@ -260,8 +260,17 @@ def step_words(trace, number):
     else:
         text += f" ran: {code}"
     texts = []
+    by = ran  # the line that made the changes
     for index in range(len(before) - 1, common - 1, -1):
         texts.append(f"{before[index]['function']} returned, and its frame has ended.")
+    if common < len(before) and common and not crashed:
+        # Back in the caller, the rest of the line that called runs: it stores what came back.
+        caller = before[common - 1]
+        if (caller["file"], caller["line"]) != (step["file"], step["line"]):
+            by = {"file": caller["file"], "line": caller["line"]}
+            texts.append(f"Then {line_name(by['file'], by['line'], here)} of "
+                         f"{caller['function']} finished: "
+                         f"{code_of(trace, by['file'], by['line'])}")
     returned = step.get("returned")
     if returned and returned.get("value") is not None:
         texts.append(f"{returned['function']} returned {returned['value']}.")
@@ -319,9 +328,8 @@ def step_words(trace, number):
                              f"{value_text(now, step)}")
         said["changes"].append({"key": shown_key, "bytes": offsets})
     if items:
-        by = "Changed by " + ("the crash" if crashed else line_name(ran["file"], ran["line"],
-                                                                   here))
-        texts.append(f"{by}: " + "; ".join(items) + ".")
+        changer = "the crash" if crashed else line_name(by["file"], by["line"], here)
+        texts.append(f"Changed by {changer}: " + "; ".join(items) + ".")
     if not texts:
         texts.append("Nothing in memory changed.")
     said["change_texts"] = texts
@@ -334,6 +342,7 @@ def step_words(trace, number):
         said["printed_text"] = (f"Printed by {line_name(ran['file'], ran['line'], here)}: "
                                 + ", then ".join(quoted(line) for line in lines) + ".")
     said["ran_text"] = text
+    said["by"] = by
     said["story"] = " ".join([text] + texts + ([said["printed_text"]] if lines else [])
                              + [said["next_text"]])
     said["moment"] = moment(step, said)
