@@ -1,4 +1,4 @@
-"""The skip rule read alike by CMake (tests/skip.cmake) and Python (tools/lesson.py's skip()):
+"""The skip rule read alike by CMake (tests/skip.cmake) and Python (tools/skip_rule.py's skip()):
 for each value of PERSON_REQUIRE_ALL_TESTS, both skip, both fail, or both refuse the value, each
 saying so. Usage: check_skip_rule.py [--plant old_python_reading] CMAKE ROOT
 
@@ -57,7 +57,8 @@ def main():
             os.makedirs(os.path.join(copy, "tests"))
             os.makedirs(os.path.join(copy, "tools"))
             shutil.copy(os.path.join(root, "tests", "skip.cmake"), os.path.join(copy, "tests"))
-            with open(os.path.join(copy, "tools", "lesson.py"), "w", encoding="utf-8") as handle:
+            with open(os.path.join(copy, "tools", "skip_rule.py"), "w",
+                      encoding="utf-8") as handle:
                 handle.write(OLD_PYTHON_READING)
             verdict.fails_saying(plant, [sys.executable, os.path.abspath(__file__), cmake, copy],
                                  "Python with PERSON_REQUIRE_ALL_TESTS='0': expected skip")
@@ -65,7 +66,7 @@ def main():
     readers = {
         "CMake": [cmake, "-DWHY=the probe", "-P", os.path.join(root, "tests", "skip.cmake")],
         "Python": [sys.executable, "-c", "import sys; sys.path.insert(0, sys.argv[1]); "
-                   "import lesson; lesson.skip('the probe')", os.path.join(root, "tools")],
+                   "import skip_rule; skip_rule.skip('the probe')", os.path.join(root, "tools")],
     }
     wrong = []
     for expected, values in CASES.items():

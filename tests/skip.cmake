@@ -7,7 +7,7 @@
 # PERSON_REQUIRE_ALL_TESTS, read from the environment when the tests run, is set where it is ON,
 # YES, TRUE, Y or a whole number other than 0 (in any case), and not set where it is unset,
 # empty, OFF, NO, FALSE, N, IGNORE, NOTFOUND, ending in -NOTFOUND, or 0; any other value is
-# refused. tools/lesson.py's skip() reads it by the same rule.
+# refused. tools/skip_rule.py's skip() reads it by the same rule.
 function(person_require_all out)
     string(TOUPPER "$ENV{PERSON_REQUIRE_ALL_TESTS}" value)
     if(value MATCHES "^(ON|YES|TRUE|Y|[0-9]*[1-9][0-9]*)$")

@@ -21,7 +21,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from lesson import skip  # noqa: E402  (one rule for skipping, shared with the lesson's checks)
+from skip_rule import skip  # noqa: E402  (one rule for skipping, shared with the lesson's checks)
 
 WIDTH = 64  # the inside of a frame's box, in characters, where its rows are no wider
 

@@ -61,6 +61,8 @@ import tempfile
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from skip_rule import skip  # noqa: E402  (one rule for skipping, shared with the checks)
 # The programs at the top of a build tree, where --programs does not give the build's own list.
 DEFAULT_PROGRAMS = ("person_demo", "by_value_demo")
 DOCUMENTS = ("README.md", "BUILDING.md", "HACKING.md", "TEACHING.md")
@@ -74,28 +76,6 @@ OTHER_MARKERS = {
     "compile": "tests/lesson/check_readme_compile.cmake",
     "term": "tools/lesson.py itself (check_terms)",
 }
-
-
-def require_all():
-    """Whether PERSON_REQUIRE_ALL_TESTS is set, by tests/skip.cmake's rule: ON, YES, TRUE, Y or a
-    whole number other than 0 (in any case) is set; unset, empty, OFF, NO, FALSE, N, IGNORE,
-    NOTFOUND, ending in -NOTFOUND, or 0 is not; any other value is refused."""
-    value = os.environ.get("PERSON_REQUIRE_ALL_TESTS", "").upper()
-    if re.fullmatch(r"ON|YES|TRUE|Y|[0-9]*[1-9][0-9]*", value):
-        return True
-    if re.fullmatch(r"|OFF|NO|FALSE|N|IGNORE|NOTFOUND|.*-NOTFOUND|0+", value):
-        return False
-    raise SystemExit(f"PERSON_REQUIRE_ALL_TESTS is {os.environ['PERSON_REQUIRE_ALL_TESTS']!r}: "
-                     "set it to ON (no test may be skipped) or OFF")
-
-
-def skip(why):
-    """Ends a check that cannot run here as skipped ("SKIPPED: ...", which the test's
-    SKIP_REGULAR_EXPRESSION matches), or as failed where PERSON_REQUIRE_ALL_TESTS is set."""
-    if require_all():
-        raise SystemExit(f"{why} (PERSON_REQUIRE_ALL_TESTS is set: no test may be skipped)")
-    print(f"SKIPPED: {why}")
-    sys.exit(0)
 
 
 class Missing(Exception):

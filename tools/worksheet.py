@@ -35,7 +35,7 @@ import os
 import re
 import sys
 
-from lesson import skip
+from skip_rule import skip
 
 try:
     from markdown_it import MarkdownIt

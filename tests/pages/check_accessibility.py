@@ -43,7 +43,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from lesson import skip  # noqa: E402
+from skip_rule import skip  # noqa: E402
 import verdict  # noqa: E402  (a planted fault judged by the check's own exit)
 
 INSTALL_AXE = "npm ci --prefix tests/pages"

@@ -34,7 +34,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, ".."))
 import draw_trace  # noqa: E402
-from lesson import skip  # noqa: E402
+from skip_rule import skip  # noqa: E402
 import verdict  # noqa: E402  (a planted fault judged by the check's own exit)
 
 STEPS_HEARD = 5  # Next pressed this many times: enough to hear a change, a call and a print

@@ -24,7 +24,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 sys.path.insert(0, os.path.join(HERE, ".."))
-from lesson import skip  # noqa: E402
+from skip_rule import skip  # noqa: E402
 import verdict  # noqa: E402  (a planted fault judged by the check's own exit)
 
 failures = []

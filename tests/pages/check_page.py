@@ -60,7 +60,7 @@ import draw_trace  # noqa: E402  (to draw a copy of the page from a changed trac
 import browsers  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import verdict  # noqa: E402
-from lesson import skip  # noqa: E402
+from skip_rule import skip  # noqa: E402
 
 try:
     from selenium import webdriver

@@ -43,7 +43,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from lesson import skip  # noqa: E402
+from skip_rule import skip  # noqa: E402
 
 try:
     from markdown_it import MarkdownIt

@@ -4,9 +4,9 @@ window of 640x400 (a desktop's at 200% zoom). At each step it requires what a st
 see: the line that runs next in view, below the controls, with the line that ran (or its name
 beside the source); on a short window the frames beside it; no frame cut and nothing wider than
 the window; each arrowhead before the digits of its byte, not on them; and no script error. Once
-a page: Next at the last step stays there; a resize keeps the student's own scroll of the
-source; #step=N opens step N; an error after start-up shows every step as text and says what
-failed; without scripts, every step is there as text.
+a page: Next at the last step stays there; the arrow keys, Home and End step; a resize keeps the
+student's own scroll of the source; #step=N opens step N; an error after start-up shows every
+step as text and says what failed; in Chromium without scripts, every step is there as text.
 
   check_views.py [--webkit] PROGRAM...       each program's page, drawn by steptrace from a
                                              run of its own, must hold in Chromium (or WebKit)
@@ -32,7 +32,7 @@ sys.path.insert(0, str(HERE.parent / "pages"))
 sys.path.insert(0, str(HERE.parent))
 import browsers  # noqa: E402  (the page checks' Chromium and WebKit)
 import verdict  # noqa: E402
-from lesson import skip  # noqa: E402  (one rule for skipping)
+from skip_rule import skip  # noqa: E402  (one rule for skipping)
 
 SIZES = [(375, 548), (667, 375), (768, 1024), (1280, 800), (640, 400)]
 SIDEWAYS = [(667, 375), (640, 400)]
@@ -128,9 +128,20 @@ def position(driver):
 
 
 def settle(driver):
-    # Two frames: the script's relayout runs in the next animation frame.
-    driver.execute_script("return new Promise((done) => requestAnimationFrame(() => "
-                          "requestAnimationFrame(() => done())))")
+    # Two frames: the script's relayout runs in the next animation frame; then a little more,
+    # for a loaded machine's browser, until two frames see the same layout.
+    driver.execute_script("""
+        const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+        const shape = () => JSON.stringify([innerWidth, innerHeight,
+          document.getElementById('panes').getBoundingClientRect().height]);
+        return (async () => {
+          await frame(); await frame();
+          for (let tries = 0; tries < 20; tries += 1) {
+            const before = shape();
+            await frame();
+            if (shape() === before) return;
+          }
+        })();""")
 
 
 def walk(driver, page, width, height, name, webkit):
@@ -163,6 +174,7 @@ def walk(driver, page, width, height, name, webkit):
 
 def once(driver, page, name, webkit):
     from selenium.webdriver.common.by import By  # pylint: disable=import-outside-toplevel
+    from selenium.webdriver.common.keys import Keys  # pylint: disable=import-outside-toplevel
 
     browsers.resize(driver, 1280, 800, webkit)
     total = None
@@ -172,6 +184,14 @@ def once(driver, page, name, webkit):
     total = int(driver.execute_script("return document.getElementById('slider').max"))
     expect(position(driver) == f"Step 2 of {total}",
            f"{name}: #step=2 opened {position(driver)!r}")
+    # The keys: right and left arrows, End and Home, pressed on the page.
+    body = driver.find_element(By.TAG_NAME, "body")
+    for key, wanted in ((Keys.ARROW_RIGHT, 3), (Keys.ARROW_LEFT, 2), (Keys.END, total),
+                        (Keys.HOME, 1)):
+        body.send_keys(key)
+        settle(driver)
+        expect(position(driver) == f"Step {wanted} of {total}",
+               f"{name}: after {key!r} the page shows {position(driver)!r}, not step {wanted}")
     # A resize keeps the student's own scroll of the source strip: scrolled to its top at the
     # last line's step (the one before the end), whose line is further down.
     driver.execute_script(f"location.hash = '#step={max(1, total - 1)}'")
@@ -180,7 +200,7 @@ def once(driver, page, name, webkit):
     settle(driver)
     driver.execute_script("document.getElementById('source').scrollTop = 0")
     browsers.resize(driver, 390, 560, webkit)
-    time.sleep(0.3)
+    time.sleep(0.5)
     settle(driver)
     kept = driver.execute_script("return document.getElementById('source').scrollTop")
     expect(kept == 0, f"{name}: a resize scrolled the source strip from the student's place "
@@ -202,6 +222,24 @@ def once(driver, page, name, webkit):
     expect(len(items) == total, f"{name}: the text version has {len(items)} steps of {total}")
 
 
+def without_scripts(pages, profile):
+    """In Chromium with scripts turned off: every step as text, and no stepper."""
+    from selenium.webdriver.common.by import By  # pylint: disable=import-outside-toplevel
+
+    driver = browsers.start(1280, 800, profile, False, scripts=False)
+    try:
+        for page in pages:
+            driver.get(page.as_uri())
+            total = int(driver.execute_script("return document.getElementById('slider').max"))
+            items = [item for item in driver.find_elements(By.CSS_SELECTOR, "#every-step li")
+                     if item.is_displayed()]
+            expect(len(items) == total and not driver.find_element(By.ID, "stepper")
+                   .is_displayed(), f"{page.name} without scripts: {len(items)} of {total} "
+                                    "steps shown as text")
+    finally:
+        driver.quit()
+
+
 def check(pages, webkit, sizes=SIZES):
     profile = tempfile.mkdtemp()
     driver = browsers.start(1280, 800, profile, webkit)
@@ -213,6 +251,10 @@ def check(pages, webkit, sizes=SIZES):
             once(driver, page, name, webkit)
     finally:
         driver.quit()
+    try:
+        if not webkit:
+            without_scripts(pages, profile)
+    finally:
         shutil.rmtree(profile, ignore_errors=True)
 
 

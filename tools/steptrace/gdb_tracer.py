@@ -14,6 +14,7 @@ import pty
 import re
 import select
 import shlex
+import signal
 import threading
 
 import gdb
@@ -160,8 +161,20 @@ class Output:
         self.master, self.terminal = pty.openpty()
         self.lock = threading.Lock()
         self.data = b""
+        # The thread takes none of gdb's signals: one that took its SIGCHLD would leave gdb
+        # waiting for an inferior that has long stopped.
         thread = threading.Thread(target=self.drain_forever, daemon=True)
-        thread.start()
+        blocking = getattr(gdb, "block_signals", None)
+        if blocking is not None:
+            with blocking():
+                thread.start()
+        else:
+            everything = signal.valid_signals()
+            before = signal.pthread_sigmask(signal.SIG_BLOCK, everything)
+            try:
+                thread.start()
+            finally:
+                signal.pthread_sigmask(signal.SIG_SETMASK, before)
 
     def drain(self):
         while select.select([self.master], [], [], 0)[0]:
@@ -831,7 +844,6 @@ class Run:
 
 
 def signal_number(name):
-    import signal  # pylint: disable=import-outside-toplevel
     found = getattr(signal, name, None)
     return int(found) if found is not None else None
 

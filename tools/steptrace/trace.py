@@ -12,7 +12,7 @@ TRACER = os.path.join(HERE, "gdb_tracer.py")
 SCHEMA = os.path.join(HERE, "trace.schema.json")
 DEFAULT_MAX_STEPS = 1000
 # A program stuck outside its own code (a long sleep, a wait) is stopped after this long.
-TIME_LIMIT = 300
+TIME_LIMIT = 120
 
 
 class TraceError(Exception):
@@ -43,8 +43,12 @@ def trace(executable, sources, arguments=(), stdin=None, max_steps=DEFAULT_MAX_S
         with open(job_path, "w", encoding="utf-8") as job_file:
             json.dump(job, job_file)
         environment["STEPTRACE_JOB"] = job_path
+        # gdb asks no server for debugging information: a trace needs only the program's own,
+        # and a machine without a network would wait for the answer.
+        environment.pop("DEBUGINFOD_URLS", None)
         try:
-            done = subprocess.run([gdb, "-nx", "-batch", "-x", TRACER, executable],
+            done = subprocess.run([gdb, "-nx", "-batch", "-iex", "set debuginfod enabled off",
+                                   "-x", TRACER, executable],
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                   env=environment, timeout=TIME_LIMIT, check=False)
         except subprocess.TimeoutExpired as error:
