@@ -1,4 +1,4 @@
-"""Draws traces of real runs (from trace_program.py) as memory pictures, for the README's
+"""Draws traces of real runs (from lesson.py trace) as memory pictures, for the README's
 generated picture blocks (tools/lesson.py calls draw_picture), and as step-through pages, and
 checks the committed pages against fresh traces.
 

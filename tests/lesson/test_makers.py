@@ -158,8 +158,8 @@ def test_a_maker_refuses_what_it_cannot_make_true(src, kind, args, message):
         make(kind, args, src, HEADER)
 
 
-# A trace of two steps, in trace_program.py's format: main before rec r = {7, "ab"}; runs, with
-# nothing set yet; then set(&r) about to change it. The record has a byte field no, a text field
+# A trace of two steps, in the format of tools/lesson.py trace: main before rec r = {7, "ab"};
+# runs, with nothing set yet; then set(&r) about to change it. The record has a byte field no, a text field
 # name and two bytes of padding. Bytes that are not known have the value 0, as gdb's traces do.
 def record(values, fields):
     return {"name": "r", "kind": "local", "type": "rec", "address": 0x1000, "size": 6,

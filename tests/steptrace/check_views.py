@@ -14,6 +14,8 @@ step as text and says what failed; in Chromium without scripts, every step is th
                                              the page of PROGRAM with the fault NAME of PLANTS
                                              planted must fail, saying its words
   check_views.py --list                      the names of PLANTS
+  check_views.py --draw-into DIR PROGRAM...  only draws each program's page into DIR, for
+                                             the checks that read pages (axe's)
 
 A PROGRAM is a C or C++ source; a page (.html) is checked as it is.
 """
@@ -309,7 +311,7 @@ def pages_of(programs, folder):
         if path.suffix == ".html":
             pages.append(path)
             continue
-        page = pathlib.Path(folder) / (path.stem + ".html")
+        page = pathlib.Path(folder).resolve() / (path.stem + ".html")
         done = subprocess.run([sys.executable, str(HERE.parents[1] / "tools/steptrace"),
                                str(path), "-o", str(page)], capture_output=True, text=True,
                               stdin=subprocess.DEVNULL, check=False, cwd=folder)
@@ -322,6 +324,11 @@ def pages_of(programs, folder):
 def main(arguments):
     if arguments == ["--list"]:
         print("\n".join(PLANTS))
+        return
+    if arguments[:1] == ["--draw-into"]:
+        os.makedirs(arguments[1], exist_ok=True)
+        for page in pages_of(arguments[2:], arguments[1]):
+            print(f"drew {page}")
         return
     webkit, arguments = browsers.chosen(arguments, skip)
     folder = tempfile.mkdtemp(prefix="steptrace-views-")

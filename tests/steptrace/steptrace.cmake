@@ -4,7 +4,8 @@
 # that these tests must see. Its answers depend on gdb and the compilers, not on the tree's
 # build: they run once, in the tree that checks the documents. Included from
 # tests/maintainers.cmake.
-set(steptrace_tests steptrace.programs steptrace.views.chromium steptrace.views.webkit)
+set(steptrace_tests steptrace.programs steptrace.views.chromium steptrace.views.webkit
+    steptrace.views.pages_drawn steptrace.views.accessibility)
 foreach(fault IN LISTS faults_command)
     if(fault MATCHES "^steptrace_")
         list(APPEND steptrace_tests lesson.planted.${fault} lesson.planted.${fault}_control)
@@ -75,4 +76,20 @@ foreach(fault IN LISTS view_faults)
     person_test(NAME steptrace.views.planted.${fault} MISSING "${steptrace_missing}"
                 COMMAND ${check_views} --plant ${fault} ${CMAKE_CURRENT_LIST_DIR}/programs/swap.c)
 endforeach()
+
+# axe-core's rules on three of its pages (tests/pages/check_accessibility.py, as for the lesson's
+# pages), drawn first by a test of their own.
+set(steptrace_pages ${CMAKE_CURRENT_BINARY_DIR}/steptrace_pages)
+person_test(NAME steptrace.views.pages_drawn MISSING "${steptrace_missing}"
+            COMMAND ${check_views} --draw-into ${steptrace_pages}
+                    ${CMAKE_CURRENT_LIST_DIR}/programs/swap.c
+                    ${CMAKE_CURRENT_LIST_DIR}/programs/heap_list.c
+                    ${CMAKE_CURRENT_LIST_DIR}/programs/globals_union.c)
+set_tests_properties(steptrace.views.pages_drawn PROPERTIES FIXTURES_SETUP steptrace_pages)
+person_test(NAME steptrace.views.accessibility MISSING "${steptrace_missing}"
+            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/../pages/check_accessibility.py
+                    --axe ${CMAKE_CURRENT_LIST_DIR}/../pages/node_modules/axe-core/axe.min.js
+                    ${steptrace_pages}/swap.html ${steptrace_pages}/heap_list.html
+                    ${steptrace_pages}/globals_union.html)
+set_tests_properties(steptrace.views.accessibility PROPERTIES FIXTURES_REQUIRED steptrace_pages)
 

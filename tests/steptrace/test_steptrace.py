@@ -175,6 +175,12 @@ def test_recursion(tmp_path):
     assert trace["output"] == "6\n"
 
 
+def test_only_the_functions_named(tmp_path):
+    trace, _, _ = traced(tmp_path, "recursion.c", "--functions", "main")
+    assert {f["function"] for step in trace["steps"] for f in step["frames"]} == {"main"}
+    assert trace["output"] == "6\n"
+
+
 def test_a_crash_is_the_last_step(tmp_path):
     trace, page, done = traced(tmp_path, "null_crash.c")
     line = line_of("null_crash.c", "*nowhere = 5;")

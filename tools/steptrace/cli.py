@@ -25,6 +25,8 @@ def arguments(argv):
                         help="the program's standard input (default: none, it reads end of file)")
     parser.add_argument("--max-steps", type=int, default=trace.DEFAULT_MAX_STEPS, metavar="N",
                         help=f"stop the run after N steps (default {trace.DEFAULT_MAX_STEPS})")
+    parser.add_argument("--functions", metavar="NAME,...",
+                        help="stop only in these functions of the program (default: every one)")
     parser.add_argument("arguments", nargs="*", metavar="ARGS",
                         help="after --, the program's own arguments")
     if "--" in argv:
@@ -85,7 +87,8 @@ def run(args):
         else:
             executable = others[0]
         traced = trace.trace(executable, sources, args.arguments, args.stdin, args.max_steps,
-                             name=name)
+                             name=name, functions=args.functions.split(",")
+                             if args.functions else None)
     traced["command"] = ["steptrace"] + args.program
     output = args.output or name + ".html"
     if args.json:

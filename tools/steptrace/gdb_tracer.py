@@ -85,8 +85,8 @@ def own_functions():
         if heading:
             current = heading.group(1)
             continue
-        entry = re.match(r"^(\d+):\s", text)
-        if entry and current is not None:
+        entry = re.match(r"^(\d+):\s+(.*)$", text)
+        if entry and current is not None and named(entry.group(2)):
             found.append((current, int(entry.group(1))))
     if not own_directories:
         executable = real(gdb.current_progspace().filename)
@@ -100,6 +100,15 @@ def own_functions():
                 own_files.add(real(symtab.fullname()))
     return [(file, line) for file, line in found
             if symtab_of(file, line) is not None and is_own(symtab_of(file, line).fullname())]
+
+
+def named(declaration):
+    """Whether a function, as gdb's listing declares it ("int main(void);"), is one the job
+    traces: every one, or those it names."""
+    if not job.get("functions"):
+        return True
+    name = re.search(r"([A-Za-z_][\w:~]*)\s*\(", declaration)
+    return name is not None and name.group(1).split("::")[-1] in job["functions"]
 
 
 def symtab_of(filename, line):

@@ -462,7 +462,9 @@ function drawArrows() {
   svg.setAttribute("class", "arrows");
   svg.setAttribute("aria-hidden", "true");
   svg.setAttribute("focusable", "false");
-  svg.setAttribute("width", drawing.scrollWidth);
+  // The SVG's own box is the gutter, so that it lies over no text; the arrows reach past it
+  // (it lets them overflow).
+  svg.setAttribute("width", Math.max(1, parseFloat(getComputedStyle(drawing).paddingLeft)));
   svg.setAttribute("height", drawing.scrollHeight);
   svg.innerHTML =
     '<defs><marker id="head" viewBox="0 0 10 10" refX="10" refY="5" markerWidth="6" ' +

@@ -24,9 +24,10 @@ def gdb_command(environment):
 
 
 def trace(executable, sources, arguments=(), stdin=None, max_steps=DEFAULT_MAX_STEPS,
-          directory=None, environment=None, name=None):
+          directory=None, environment=None, name=None, functions=None):
     """The trace of one run of executable; sources are the files that are the program's own
-    (none: every file of its debugging information outside the system's directories)."""
+    (none: every file of its debugging information outside the system's directories), and
+    functions, where given, the only ones whose lines it stops at."""
     environment = dict(os.environ if environment is None else environment)
     gdb = gdb_command(environment)
     if gdb is None:
@@ -38,6 +39,7 @@ def trace(executable, sources, arguments=(), stdin=None, max_steps=DEFAULT_MAX_S
                "arguments": list(arguments),
                "stdin": os.path.abspath(stdin) if stdin else None,
                "max_steps": max_steps, "directory": directory,
+               "functions": list(functions) if functions else None,
                "result": os.path.join(work, "result.json")}
         job_path = os.path.join(work, "job.json")
         with open(job_path, "w", encoding="utf-8") as job_file:
