@@ -165,6 +165,19 @@ def test_a_list_on_the_heap(tmp_path):
     assert read["first"] == blocks[1]["bytes"] and read["first->next"] == blocks[0]["bytes"]
 
 
+def test_a_block_grown_by_realloc(tmp_path):
+    trace, _, _ = traced(tmp_path, "grows.c")
+    step = steps_at(trace, "grows.c", "numbers[999] = 7;")[0]
+    first, grown = step["heap"]
+    assert (first["by"], first["size"], first["freed"]) == ("calloc", 8, True)
+    assert (grown["by"], grown["size"], grown["freed"]) == ("realloc", 4000, False)
+    assert variable(step, "numbers")["points_at"] == {"kind": "heap", "block": 1, "offset": 0}
+    # What realloc moved is the program's: numbers[1] is 5, and not "as the allocator left it".
+    assert grown["bytes"][4:8] == little_endian(5)
+    assert not set(range(8)) & set(grown["unchanged"]) and len(grown["bytes"]) == 256
+    assert [b["freed"] for b in trace["steps"][-1]["heap"]] == [True, True]
+
+
 def test_recursion(tmp_path):
     trace, _, _ = traced(tmp_path, "recursion.c")
     depths = [len(step["frames"]) for step in trace["steps"]]

@@ -309,9 +309,15 @@ class AllocatorReturn(gdb.FinishBreakpoint):
 
     def stop(self):
         address = register(self.registers[2])
+        kept = 0
         if self.old and address:
+            before = self.heap.find(self.old)
+            kept = min(before["size"], self.size) if before else 0
             self.heap.freed(self.old)
         self.heap.allocated(address, self.size, self.by)
+        # What realloc moved is the program's own: its bytes count as written.
+        if kept and self.heap.blocks:
+            self.heap.blocks[-1]["written"].update(range(kept))
         return False
 
     def out_of_scope(self):
