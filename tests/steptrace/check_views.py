@@ -6,7 +6,9 @@ beside the source); on a short window the frames beside it; no frame cut and not
 the window; each arrowhead before the digits of its byte, not on them; and no script error. Once
 a page: Next at the last step stays there; the arrow keys, Home and End step; a resize keeps the
 student's own scroll of the source; #step=N opens step N; an error after start-up shows every
-step as text and says what failed; in Chromium without scripts, every step is there as text.
+step as text and says what failed; in Chromium without scripts, every step is there as text;
+printed, no controls but a head naming the step, and every line of the source; in forced
+colours, the line that runs next marked in words.
 
   check_views.py [--webkit] PROGRAM...       each program's page, drawn by steptrace from a
                                              run of its own, must hold in Chromium (or WebKit)
@@ -222,6 +224,41 @@ def once(driver, page, name, webkit):
     browsers.resize(driver, 1280, 800, webkit)
     items = driver.find_elements(By.CSS_SELECTOR, "#every-step li")
     expect(len(items) == total, f"{name}: the text version has {len(items)} steps of {total}")
+    if not webkit:
+        on_paper(driver, page, name)
+
+
+# Print as Chromium lays it out for paper, and forced colours (a high-contrast theme).
+PAPER = """
+const shown = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
+const source = document.getElementById('source');
+const current = source.querySelector('.line.current .marker');
+return {controls: shown('controls'), head: shown('sheet-head') ?
+          document.getElementById('sheet-head').textContent : null,
+        clipped: source.scrollHeight > source.clientHeight + 1,
+        marker: current ? current.textContent : null};
+"""
+
+
+def on_paper(driver, page, name):
+    driver.get(page.as_uri() + "#step=2")
+    settle(driver)
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+    try:
+        paper = driver.execute_script(PAPER)
+    finally:
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+    expect(not paper["controls"] and (paper["head"] or "").startswith("Step 2 of ") and
+           not paper["clipped"], f"{name}: printed, step 2 shows {paper!r}: the controls hidden, "
+                                 "a head naming the step and every line of the source expected")
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+        "features": [{"name": "forced-colors", "value": "active"}]})
+    try:
+        forced = driver.execute_script(PAPER)
+    finally:
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+    expect(forced["marker"] == "next", f"{name}: in forced colours the line that runs next is "
+                                       f"marked {forced['marker']!r}, not in the word next")
 
 
 def without_scripts(pages, profile):
@@ -274,6 +311,9 @@ PLANTS = {
     "arrowhead_on_the_digits": (
         'const ex = stop.left - area.left - 2;', 'const ex = stop.left - area.left + 14;',
         "not between its byte's edge"),
+    "print_shows_the_controls": (
+        "nav, svg.arrows, .keys { display: none !important; }", "svg.arrows { display: none; }",
+        "printed, step 2 shows"),
     "error_leaves_nothing": (
         'function fail(error) {\n', 'function fail(error) {\n  return;\n',
         "after a script error the page shows"),
