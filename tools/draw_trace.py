@@ -8,11 +8,9 @@ checks the committed pages against fresh traces.
 
 A trace that is missing (gdb could not make it) makes the check say "SKIPPED: ...", unless
 PERSON_REQUIRE_ALL_TESTS is set. Bytes that no field holds, and those of a variable not yet
-set, are drawn as ??. Only Python's standard library is used.
+set, are drawn as ??. Only Python's standard library and steptrace are used.
 """
 
-import base64
-import hashlib
 import html
 import json
 import os
@@ -22,6 +20,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from skip_rule import skip  # noqa: E402  (one rule for skipping, shared with the lesson's checks)
+# The page's policy and the words a step is told in, as steptrace has them.
+from steptrace.page import policy  # noqa: E402
+from steptrace.words import byte_runs, capital, joined, line_name, without_comment  # noqa: E402
 
 WIDTH = 64  # the inside of a frame's box, in characters, where its rows are no wider
 
@@ -98,24 +99,6 @@ def code_of(trace, file, line):
     return without_comment(trace["sources"][file][line - 1])
 
 
-def without_comment(text):
-    quote = None
-    index = 0
-    while index < len(text):
-        char = text[index]
-        if quote:
-            if char == "\\":
-                index += 1
-            elif char == quote:
-                quote = None
-        elif char in "\"'":
-            quote = char
-        elif text.startswith("//", index):
-            return text[:index].strip()
-        index += 1
-    return text.strip()
-
-
 def shown_variable(variable):
     shown = {
         "name": variable["name"],
@@ -164,31 +147,6 @@ def view(trace):
         shown["moment"] = moment(shown)
         steps.append(shown)
     return {"program": trace["program"], "sources": trace["sources"], "steps": steps}
-
-
-def line_name(file, line, here):
-    """A line, named with its file where that is not the file of the step (here)."""
-    return f"line {line}" if file == here else f"line {line} of {file}"
-
-
-def capital(text):
-    return text[:1].upper() + text[1:]
-
-
-def joined(items):
-    return items[0] if len(items) == 1 else ", ".join(items[:-1]) + " and " + items[-1]
-
-
-def byte_runs(offsets):
-    """Offsets in words: byte 5, bytes 0 to 3, bytes 0 to 3 and 8."""
-    runs = []
-    for offset in offsets:
-        if runs and runs[-1][1] == offset - 1:
-            runs[-1][1] = offset
-        else:
-            runs.append([offset, offset])
-    words = [f"{a}" if a == b else f"{a} to {b}" for a, b in runs]
-    return ("byte " if len(offsets) == 1 else "bytes ") + joined(words)
 
 
 def holds(variable, verb="holds"):
@@ -444,16 +402,6 @@ def field_labels(variable):
 # Its script and style are inlined and allowed by their hashes alone. Every step is also there
 # as text, which the script hides once it runs: without it (turned off, refused, or missing
 # what it needs) the whole run is still there to read.
-
-
-def digest(text):
-    return base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode("ascii")
-
-
-def policy(script, style):
-    allowed = f"script-src 'sha256-{digest(script)}'; " if script is not None else ""
-    return (f"default-src 'none'; {allowed}style-src 'sha256-{digest(style)}'; img-src data:; "
-            "base-uri 'none'; form-action 'none'")
 
 
 def embedded_json(data):

@@ -796,11 +796,10 @@ def gen_code_line(args, old, src):
     """code FILE STATEMENT (inline): the line of FILE that holds STATEMENT, as a code span,
     without its indent and trailing comment (a // within a string is no comment)."""
     path, statement = args
-    sys.path.insert(0, HERE)
-    import draw_trace  # pylint: disable=import-outside-toplevel
+    from steptrace.words import without_comment  # pylint: disable=import-outside-toplevel
 
     line = src.lines(path)[src.line_of(path, statement) - 1]
-    return ["`" + draw_trace.without_comment(line) + "`"]
+    return ["`" + without_comment(line) + "`"]
 
 
 def gen_quote(args, old, src):

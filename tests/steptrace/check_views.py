@@ -35,6 +35,7 @@ sys.path.insert(0, str(HERE.parents[1] / "tools"))
 sys.path.insert(0, str(HERE.parent / "pages"))
 sys.path.insert(0, str(HERE.parent))
 import browsers  # noqa: E402  (the page checks' Chromium and WebKit)
+from check_page import rehash  # noqa: E402  (a changed page allowed by its policy again)
 import verdict  # noqa: E402
 from skip_rule import skip  # noqa: E402  (one rule for skipping)
 
@@ -327,20 +328,9 @@ def planted(name, page, webkit):
         raise SystemExit(f"the fault {name} finds nothing to change in {page}")
     with tempfile.TemporaryDirectory() as folder:
         copy = pathlib.Path(folder) / page.name
-        copy.write_text(rehashed(text.replace(old, new, 1)), encoding="utf-8")
+        copy.write_text(rehash(text.replace(old, new, 1)), encoding="utf-8")
         command = [sys.executable, __file__] + (["--webkit"] if webkit else []) + [str(copy)]
         verdict.fails_saying(name, command, words)
-
-
-def rehashed(text):
-    """The page with its policy allowing its script as changed, as steptrace would draw it."""
-    from steptrace import page as drawn  # pylint: disable=import-outside-toplevel
-
-    script = text[text.index("<script>") + len("<script>"):text.rindex("</script>")]
-    style = text[text.index("<style>") + len("<style>"):text.index("</style>")]
-    start = text.index('content="default-src')
-    end = text.index('">', start)
-    return text[:start] + f'content="{drawn.policy(script, style)}' + text[end:]
 
 
 def pages_of(programs, folder):

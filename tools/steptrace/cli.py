@@ -94,5 +94,6 @@ def run(args):
     if args.json:
         written(args.json, json.dumps(traced) + "\n")
     written(output, page.page(traced))
-    print(f"steptrace: {output}: {len(traced['steps'])} steps of {name}; {traced['end']['message']}")
+    steps = len(traced["steps"])
+    print(f"steptrace: {output}: {steps} steps of {name}; {traced['end']['message']}")
     return 0

@@ -38,8 +38,6 @@ function wholeValue(index) {
   }
   return whole.get(index);
 }
-const values = new Proxy([], {get: (target, key) => (typeof key === "string" &&
-  /^\d+$/.test(key) ? wholeValue(Number(key)) : target[key])});
 const texts = data.texts;
 const files = data.files;
 const svgNamespace = "http://www.w3.org/2000/svg";
@@ -371,7 +369,7 @@ function showMemory(step) {
   const globals = byId("globals");
   globals.replaceChildren();
   step.globals.forEach((index) => {
-    const variable = values[index];
+    const variable = wholeValue(index);
     const key = globalKey(variable);
     showVariable(globals, step, key, variable, changedBadge(step));
   });
@@ -393,7 +391,7 @@ function showMemory(step) {
       box.append(make("p", "empty", "No variables."));
     }
     frame.variables.forEach((index) => {
-      const variable = values[index];
+      const variable = wholeValue(index);
       const key = `f${frameIndex}:${variable.name}`;
       showVariable(box, step, key, variable, changedBadge(step));
     });
@@ -404,7 +402,7 @@ function showMemory(step) {
   const heap = byId("heap");
   heap.replaceChildren();
   step.heap.forEach((index) => {
-    const block = values[index];
+    const block = wholeValue(index);
     const key = `h${block.block}`;
     const change = changeFor(step, key);
     const box = make("div", "variable block");
@@ -513,16 +511,16 @@ function cssQuoted(text) {
 function valueOfKey(key) {
   const step = steps[current];
   if (key[0] === "h") {
-    return step.heap.map((index) => values[index]).find((block) => `h${block.block}` === key);
+    return step.heap.map(wholeValue).find((block) => `h${block.block}` === key);
   }
   if (key[0] === "g") {
-    return step.globals.map((index) => values[index]).find((variable) =>
+    return step.globals.map(wholeValue).find((variable) =>
       globalKey(variable) === key);
   }
   const [frameIndex, name] = [Number(key.slice(1, key.indexOf(":"))),
     key.slice(key.indexOf(":") + 1)];
   const frame = step.frames[frameIndex];
-  return frame && frame.variables.map((index) => values[index])
+  return frame && frame.variables.map(wholeValue)
     .find((variable) => variable.name === name);
 }
 

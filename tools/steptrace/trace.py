@@ -7,6 +7,8 @@ import shutil
 import subprocess
 import tempfile
 
+from steptrace import words
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TRACER = os.path.join(HERE, "gdb_tracer.py")
 SCHEMA = os.path.join(HERE, "trace.schema.json")
@@ -72,12 +74,6 @@ def trace(executable, sources, arguments=(), stdin=None, max_steps=DEFAULT_MAX_S
                          "(STEPTRACE_DEBUG=1 shows where it failed)")
     program = name or os.path.basename(executable)
     ended = result["end"]
-    ended["message"] = end_message(ended, program, max_steps)
+    ended["message"] = words.end_said(ended, program, max_steps)
     return {"program": program, "sources": result["sources"], "steps": result["steps"],
             "output": result["output"], "end": ended}
-
-
-def end_message(ended, program, max_steps):
-    """How the run ended, in words for the page."""
-    from steptrace import words  # pylint: disable=import-outside-toplevel
-    return words.end_said(ended, program, max_steps)

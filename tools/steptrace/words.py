@@ -46,11 +46,11 @@ def end_said(ended, program, max_steps):
 # -- What a value holds, in words -------------------------------------------------------------
 
 
-def joined(items, word="and"):
+def joined(items):
     items = list(items)
     if not items:
         return ""
-    return items[0] if len(items) == 1 else ", ".join(items[:-1]) + f" {word} " + items[-1]
+    return items[0] if len(items) == 1 else ", ".join(items[:-1]) + " and " + items[-1]
 
 
 def capital(text):
