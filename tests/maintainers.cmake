@@ -762,6 +762,7 @@ endif()
 # (addresses aside), and, in headless Chromium, that each page's steps show what the trace saw.
 # They are made in GCC Debug trees, whose line tables the committed pages follow.
 set(traces)
+set(steptrace_traces)
 set(trace_fixtures)
 # The trace's faults (check_trace.py), planted in each program's trace; the facts' faults
 # (check_facts_against_trace.py), planted in record_facts' output.
@@ -864,19 +865,21 @@ foreach(entry IN LISTS traced_programs)
         continue()
     endif()
     set(trace ${CMAKE_CURRENT_BINARY_DIR}/trace/${program}.json)
+    set(steps ${CMAKE_CURRENT_BINARY_DIR}/trace/${program}.steptrace.json)
     set(run_trace ${lesson} trace --gdb=${GDB_EXECUTABLE} --program=$<TARGET_FILE:${program}>
-                  --functions=${functions} --output=${trace})
+                  --functions=${functions} --output=${trace} --steptrace-output=${steps})
     person_test(NAME trace.${program} ${only_debug} MISSING "${python_missing}"
                 COMMAND ${run_trace})
     set_tests_properties(trace.${program} PROPERTIES FIXTURES_SETUP trace_${program}
                          SKIP_REGULAR_EXPRESSION "${skipped}")
     list(APPEND update_docs_commands COMMAND ${run_trace})
     list(APPEND traces ${trace})
+    list(APPEND steptrace_traces ${steps})
     list(APPEND trace_fixtures trace_${program})
 
     # The page in the browsers, where the documents are checked.
     if(person_documents_checked_here)
-        person_add_page_tests(${program} ${trace})
+        person_add_page_tests(${program} ${steps})
     else()
         person_not_applicable("docs.${program}_*, its page's docs.planted.*"
                               "the pages are walked in the browsers where the documents are "
@@ -924,15 +927,15 @@ if(traces)
     person_test(NAME lesson.pictures_show_a_real_run ${only_debug} MISSING "${python_missing}"
                 COMMAND ${lesson} check --only picture,stepping ${trace_options})
     person_test(NAME docs.pages_are_drawn_from_a_real_run ${only_debug} MISSING "${python_missing}"
-                COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/draw_trace.py check-pages
-                        ${PROJECT_SOURCE_DIR} ${traces})
+                COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson_pages.py check
+                        ${PROJECT_SOURCE_DIR} ${steptrace_traces})
     set(picture_tests lesson.pictures_show_a_real_run docs.pages_are_drawn_from_a_real_run)
     # Planted: a page changed by hand is stale, and so is one that shows a pointer's value at
     # another address than its target's.
     foreach(fault page_changed_by_hand page_pointer_elsewhere)
         person_add_planted_command(${fault} ${only_debug} COMMAND ${Python3_EXECUTABLE}
-                                   ${PROJECT_SOURCE_DIR}/tools/draw_trace.py check-pages @ROOT@
-                                   ${traces})
+                                   ${PROJECT_SOURCE_DIR}/tools/lesson_pages.py check @ROOT@
+                                   ${steptrace_traces})
     endforeach()
     list(APPEND picture_tests lesson.planted.page_changed_by_hand
                 lesson.planted.page_changed_by_hand_control lesson.planted.page_pointer_elsewhere
@@ -947,8 +950,8 @@ if(traces)
                          SKIP_REGULAR_EXPRESSION "${skipped}")
     list(APPEND update_docs_commands
          COMMAND ${lesson} update --only picture,stepping ${trace_options}
-         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/draw_trace.py write-pages
-                 ${PROJECT_SOURCE_DIR} ${traces})
+         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson_pages.py write
+                 ${PROJECT_SOURCE_DIR} ${steptrace_traces})
 endif()
 
 set(later "")

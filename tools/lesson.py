@@ -17,6 +17,7 @@ GENERATORS below and in HACKING.md.
   lesson.py check [OPTIONS]    generates the same in memory; fails with FILE:LINE, what it
                                expected and what it found
   lesson.py trace --gdb GDB --program PROGRAM --functions F,G --output TRACE.json
+            [--steptrace-output STEPTRACE.json]
                                traces a run of a Debug program under gdb (a test fixture)
   lesson.py plant NAME [OPTIONS]
                                runs check on a copy of the project with one planted fault
@@ -780,7 +781,7 @@ def gen_stepping(args, old, src):
     40 seconds a step"."""
     if not args:
         raise Fault("takes the programs whose pages are stepped through")
-    steps = sum(len(src.trace(program)["steps"]) for program in args)
+    steps = sum(src.trace(program)["steps_on_its_page"] for program in args)
     low, high = (max(5, round(steps * seconds / 300) * 5) for seconds in STEP_SECONDS)
     return [f"{low} to {high} minutes for {steps} steps at {STEP_SECONDS[0]} to "
             f"{STEP_SECONDS[1]} seconds a step"]
@@ -1582,6 +1583,11 @@ def trace(args):
     with open(args.output, "w", encoding="utf-8") as out:
         json.dump(lesson_trace(traced), out, indent=1)
         out.write("\n")
+    if args.steptrace_output:
+        # steptrace's own trace, which the step-through pages are drawn from.
+        with open(args.steptrace_output, "w", encoding="utf-8") as out:
+            json.dump(traced, out, indent=1, ensure_ascii=False)
+            out.write("\n")
     print(f"traced {args.program} into {args.output}")
 
 
@@ -1597,8 +1603,11 @@ def lesson_trace(traced):
                   for frame in step["frames"]]
         steps.append({"file": step["file"], "line": step["line"], "frames": frames,
                       "output": step["output"]})
+    from steptrace import page  # pylint: disable=import-outside-toplevel
+
     return {"program": traced["program"], "sources": traced["sources"], "steps": steps,
-            "final_output": traced["output"]}
+            "final_output": traced["output"],
+            "steps_on_its_page": len(page.view(traced)["steps"])}
 
 
 def lesson_variable(shown):
@@ -1701,6 +1710,7 @@ def main():
     parser.add_argument("--program")
     parser.add_argument("--functions")
     parser.add_argument("--output")
+    parser.add_argument("--steptrace-output")
     argv = sys.argv[1:]
     command = argv[argv.index("--") + 1:] if "--" in argv else []
     args = parser.parse_args(argv[:len(argv) - len(command) - (1 if command else 0)])

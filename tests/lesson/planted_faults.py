@@ -187,12 +187,18 @@ def blank_character_row(lines):
 
 
 def one_address_moved(text):
-    """The second place that shows the page's first address shows another one."""
-    addresses = list(re.finditer(r"0x[0-9a-f]+", text))
-    first = addresses[0].group(0)
-    second = next(match for match in addresses[1:] if match.group(0) == first)
-    moved = f"0x{int(first, 16) + 0x40:x}"
-    return text[:second.start()] + moved + text[second.end():]
+    """The page drawn again from its own data with one pointer's value moved, so that it
+    points elsewhere than the words beside it say (a page that draws from its data)."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                    "tools"))
+    import lesson_pages  # pylint: disable=import-outside-toplevel
+    from steptrace import page  # pylint: disable=import-outside-toplevel
+
+    shown = page.carried(text)
+    value = next(value for value in shown["values"]
+                 if value.get("pointer", "0x0") not in ("0x0", None))
+    value["pointer"] = f"0x{int(value['pointer'], 16) + 0x40:x}"
+    return lesson_pages.drawn(shown)
 
 
 def swap_behaviour_rows(text):
@@ -339,7 +345,7 @@ FAULTS = [
           needs="<!-- behaviour: "),
     Fault("page_changed_by_hand", "command", "docs/person_demo.html", replace(
         "<title>person_demo, step by step</title>", "<title>person_demo, stepped</title>"),
-        r"docs/person_demo\.html is stale"),
+        r"docs/person_demo\.html was changed by hand"),
     Fault("page_pointer_elsewhere", "command", "docs/person_demo.html", one_address_moved,
           r"docs/person_demo\.html is stale"),
     # A slip in a maker, written into the documents by the update and so agreed with by the

@@ -61,7 +61,7 @@ def view(trace):
         ended = {"file": None, "line": None, "event": "end", "frames": [], "globals": [],
                  "heap": [], "stack": [], "output": trace["output"]}
         steps.append(shown_step(trace, ended, said, Tables(values, texts, files, shapes)))
-    return {"program": trace["program"], "files": files.items,
+    return {"program": trace["program"], "files": files.items, "listed": len(trace["sources"]),
             "sources": [trace["sources"].get(name, []) for name in files.items],
             "end": trace["end"], "output": trace["output"], "shapes": shapes.items,
             "values": values.items, "texts": texts.items, "steps": steps}
@@ -253,9 +253,9 @@ def steps_as_text(shown):
     return "\n".join(items)
 
 
-def sources_as_text(trace):
+def sources_as_text(shown):
     parts = []
-    for file, lines in trace["sources"].items():
+    for file, lines in list(zip(shown["files"], shown["sources"]))[:shown["listed"]]:
         numbered = "\n".join(f"{number:4}  {text}" for number, text in enumerate(lines, 1))
         parts.append(f"<h3>{html.escape(file)}</h3>\n<pre class=\"listing\">"
                      f"{html.escape(numbered)}</pre>")
@@ -270,10 +270,24 @@ def read(name):
 def page(trace, intro=None, header_note=None):
     """The page of a trace. intro replaces the paragraph under the title (HTML); header_note is
     the comment at the top of the file."""
+    return drawn(view(trace), intro, header_note)
+
+
+def carried(text):
+    """The data a page carries (its view), read back from the page."""
+    start = text.index(DATA_OPENS) + len(DATA_OPENS)
+    return json.loads(text[start:text.index("</script>", start)])
+
+
+DATA_OPENS = '<script type="application/json" id="trace">'
+
+
+def drawn(shown, intro=None, header_note=None):
+    """The page of a view: everything on it comes from the view, so a page can be drawn again
+    from the data it carries."""
     script = read("page.js")
     style = read("page.css")
-    shown = view(trace)
-    program = html.escape(trace["program"])
+    program = html.escape(shown["program"])
     total = len(shown["steps"])
     if intro is None:
         intro = ("A real run of the program, stopped by gdb before each line of its own code "
@@ -360,12 +374,12 @@ changed and the frames it began), and what the step printed.</p>
 {steps_as_text(shown)}
 </ol>
 <h2>The sources</h2>
-{sources_as_text(trace)}
+{sources_as_text(shown)}
 <h2>Everything the program printed</h2>
-<pre class="output">{html.escape(trace["output"]) or "(nothing)"}</pre>
+<pre class="output">{html.escape(shown["output"]) or "(nothing)"}</pre>
 </section>
 </main>
-<script type="application/json" id="trace">{embedded_json(shown)}</script>
+{DATA_OPENS}{embedded_json(shown)}</script>
 <script>{script}</script>
 </body>
 </html>

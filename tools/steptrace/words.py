@@ -318,11 +318,13 @@ def step_words(trace, number):
             label = now["name"]
             if kind == "variable" and now["kind"] == "parameter":
                 label += f" (a parameter of {after[frame_index]['function']})"
-            if offsets:
+            if became_set:
+                # Every byte is now the program's; which of them happen to differ from what
+                # was there before depends on what the machine left there, not on the line.
+                offsets = list(range(len(now.get("bytes") or [])))
+                items.append(f"{label} is now set: it holds {value_text(now, step)}")
+            elif offsets:
                 items.append(f"{label} is now {value_text(now, step)} ({byte_runs(offsets)})")
-            elif became_set:
-                items.append(f"{label} is now set: it holds {value_text(now, step)}, the bytes "
-                             "it held before")
             else:
                 items.append(f"{label} still holds the same bytes, now "
                              f"{value_text(now, step)}")
