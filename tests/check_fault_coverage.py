@@ -1,7 +1,7 @@
 """Every checker shows that it can fail, in this build's own list of tests:
 
 - each checker (the script a test runs: a Python file, a CMake -P script, or the command after
-  `lesson.py plant NAME --`) that a test uses to check the project has at least one planted
+  `tools/lesson plant NAME --`) that a test uses to check the project has at least one planted
   fault among the tests: a test named *.planted.* or labelled "planted", run by the same checker;
   its control is the checker's own test on the unchanged project, or an explicit *_control; and
   each checker with planted faults has a test of its own on the project;
@@ -55,6 +55,8 @@ def checker_of(command):
             return os.path.basename(command[index + 1])
         if word.endswith(".py"):
             return os.path.basename(word)
+        if os.path.isfile(os.path.join(word, "__main__.py")):
+            return os.path.basename(word)  # a package run as a program (python3 tools/lesson)
     if command and os.path.basename(command[0]).startswith("cmake") and "--build" in command:
         return "cmake --build"
     # A program run under the cross build's emulator is named by the program, after the

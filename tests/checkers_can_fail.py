@@ -20,7 +20,7 @@ TRACE_FAULTS = (r"^trace\.planted\.[a-z_]+_"
 # (checker, what it says, what it is made to say, a regular expression of its planted faults'
 # tests): each change must fit its checker once.
 MUTATIONS = [
-    ("tools/lesson.py", '    if failures:\n        raise SystemExit("\\n\\n".join(failures))\n\n\n',
+    ("tools/lesson/cli.py", '    if failures:\n        raise SystemExit("\\n\\n".join(failures))\n\n\n',
      '    if False:\n        raise SystemExit("\\n\\n".join(failures))\n\n\n',
      r"^lesson\.planted\.(bytes_|picture_|regenerated_)"),
     ("tests/pages/check_page.py", "    if failures:\n        shown = failures[:SHOWN_FAILURES]",
@@ -67,7 +67,7 @@ MUTATIONS = [
     ("tests/platform/check_install.cmake",
      '    message(FATAL_ERROR "the install put', '    message(STATUS "the install put',
      r"^install\.planted\.another_program$"),
-    ("tools/draw_trace.py", '    if failures:\n        raise SystemExit("\\n\\n".join(failures))',
+    ("tools/lesson/pages.py", '    if failures:\n        raise SystemExit("\\n\\n".join(failures))',
      '    if False:\n        raise SystemExit("\\n\\n".join(failures))',
      r"^lesson\.planted\.page_(changed_by_hand|pointer_elsewhere)$"),
 ]

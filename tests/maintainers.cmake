@@ -42,7 +42,7 @@ if(NOT Python3_Interpreter_FOUND)
                        "macOS: python.org's installer)")
     string(JOIN "" python_missing ${python_missing})
 endif()
-set(lesson ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson.py --root ${PROJECT_SOURCE_DIR})
+set(lesson ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson --root ${PROJECT_SOURCE_DIR})
 
 # Sets out to the lines that a script of tests/ prints with --list (a planted fault each, named
 # first), so that the tests follow the scripts' own tables, however they are written. Empty
@@ -126,7 +126,7 @@ if(PERSON_DOCUMENT_CHECKS AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
 endif()
 
 # The skip rule reads PERSON_REQUIRE_ALL_TESTS alike in CMake (skip.cmake) and in Python
-# (tools/lesson.py), value by value.
+# (tools/lesson), value by value.
 set(check_skip_rule ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/check_skip_rule.py)
 person_test(NAME checks.skip_rule_reads_the_switch_alike MISSING "${python_missing}"
             COMMAND ${check_skip_rule} ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR})
@@ -173,13 +173,13 @@ target_link_libraries(record_facts PRIVATE person)
 person_enable_warnings(record_facts)
 person_link_runtime_statically(record_facts)
 
-# Every generated block of the documents against its source (tools/lesson.py check): excerpts,
+# Every generated block of the documents against its source (tools/lesson check): excerpts,
 # output tables, the record's bytes and facts, line numbers, and every path the documents name.
 # The memory pictures need a trace, and are checked below. Each planted fault of
 # lesson/planted_faults.py must make the same check fail with its message, and the unchanged
 # copy (the control) must pass. The check reads the documents with Debian's markdown-it-py, so
 # it runs on Linux hosts; elsewhere only the record's facts and bytes, measured by this target's
-# compiler, are checked, which lesson.py reads without a Markdown parser.
+# compiler, are checked, which tools/lesson reads without a Markdown parser.
 string(JOIN "," built_programs ${built_programs})
 set(lesson_inputs --facts-program $<TARGET_FILE:record_facts> "--emulator=${person_emulator}"
                   --programs=${built_programs}
@@ -237,12 +237,12 @@ else()
                     COMMAND ${lesson} plant ${fault} --only fact,bytes ${lesson_inputs})
     endforeach()
 endif()
-# A slip planted in a maker of a copy's tools/lesson.py, followed by the update, must still fail
+# A slip planted in a maker of a copy's tools/lesson, followed by the update, must still fail
 # the copy's check, where a second source disagrees (kind "command", named regenerated_*).
 foreach(fault IN LISTS faults_command)
     if(fault MATCHES "^regenerated_" AND person_blocks_checked_here)
         person_add_planted_command(${fault} RUNS_PROGRAMS COMMAND ${Python3_EXECUTABLE}
-                                   @ROOT@/tools/lesson.py --root @ROOT@ check --update-first
+                                   @ROOT@/tools/lesson --root @ROOT@ check --update-first
                                    ${lesson_inputs})
     endif()
 endforeach()
@@ -255,7 +255,7 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/lesson/rendering.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/steptrace/steptrace.cmake)
 
 # The teachers' printable worksheet, docs/worksheet.html, made from the README's exercises by
-# tools/worksheet.py: it must be what the README gives now, and, printed to PDF by headless
+# tools/lesson/worksheet.py: it must be what the README gives now, and, printed to PDF by headless
 # Chromium and read back with poppler-utils, show the answers on pages of their own, after every
 # question, with no code line clipped, no command broken across lines, and above the questions
 # the README's blocks that they refer to. It is rendered with markdown-it-py and printed with
@@ -267,10 +267,10 @@ if(NOT person_documents_checked_here)
                           "${person_documents_elsewhere}")
 else()
     person_test(NAME docs.worksheet_is_drawn_from_the_readme MISSING "${python_missing}"
-                COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/worksheet.py check
+                COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson/worksheet.py check
                         ${PROJECT_SOURCE_DIR})
     person_add_planted_command(worksheet_stale COMMAND ${Python3_EXECUTABLE}
-                               ${PROJECT_SOURCE_DIR}/tools/worksheet.py check @ROOT@)
+                               ${PROJECT_SOURCE_DIR}/tools/lesson/worksheet.py check @ROOT@)
     person_test(NAME ${test} MISSING "${python_missing}"
                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py
                         ${PROJECT_SOURCE_DIR}/docs/worksheet.html ${PROJECT_SOURCE_DIR}/README.md)
@@ -927,14 +927,14 @@ if(traces)
     person_test(NAME lesson.pictures_show_a_real_run ${only_debug} MISSING "${python_missing}"
                 COMMAND ${lesson} check --only picture,stepping ${trace_options})
     person_test(NAME docs.pages_are_drawn_from_a_real_run ${only_debug} MISSING "${python_missing}"
-                COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson_pages.py check
+                COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson/pages.py check
                         ${PROJECT_SOURCE_DIR} ${steptrace_traces})
     set(picture_tests lesson.pictures_show_a_real_run docs.pages_are_drawn_from_a_real_run)
     # Planted: a page changed by hand is stale, and so is one that shows a pointer's value at
     # another address than its target's.
     foreach(fault page_changed_by_hand page_pointer_elsewhere)
         person_add_planted_command(${fault} ${only_debug} COMMAND ${Python3_EXECUTABLE}
-                                   ${PROJECT_SOURCE_DIR}/tools/lesson_pages.py check @ROOT@
+                                   ${PROJECT_SOURCE_DIR}/tools/lesson/pages.py check @ROOT@
                                    ${steptrace_traces})
     endforeach()
     list(APPEND picture_tests lesson.planted.page_changed_by_hand
@@ -950,7 +950,7 @@ if(traces)
                          SKIP_REGULAR_EXPRESSION "${skipped}")
     list(APPEND update_docs_commands
          COMMAND ${lesson} update --only picture,stepping ${trace_options}
-         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson_pages.py write
+         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson/pages.py write
                  ${PROJECT_SOURCE_DIR} ${steptrace_traces})
 endif()
 
@@ -967,7 +967,7 @@ list(TRANSFORM update_docs_commands REPLACE "^@LATER@$" "--later=${later}")
 # The worksheet last, from the README as the commands above leave it.
 if(update_docs_commands AND Python3_Interpreter_FOUND)
     list(APPEND update_docs_commands COMMAND ${Python3_EXECUTABLE}
-         ${PROJECT_SOURCE_DIR}/tools/worksheet.py write ${PROJECT_SOURCE_DIR})
+         ${PROJECT_SOURCE_DIR}/tools/lesson/worksheet.py write ${PROJECT_SOURCE_DIR})
 endif()
 
 # cmake --build <tree> --target update_docs rewrites every generated block of the documents, and

@@ -54,7 +54,7 @@ if(NOT command)
 endif()
 string(REGEX REPLACE "\\\\\n *" "" command "${command}")
 string(STRIP "${command}" command)
-# How many bytes each of its two memory reads shows (x/Nxb, -cN): tools/lesson.py checks that
+# How many bytes each of its two memory reads shows (x/Nxb, -cN): tools/lesson checks that
 # this is where the record's fields end.
 string(REGEX MATCHALL "(x/|-c)[0-9]+" reads "${command}")
 list(TRANSFORM reads REPLACE "^(x/|-c)" "")

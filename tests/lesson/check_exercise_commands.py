@@ -45,7 +45,10 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 sys.path.insert(0, os.path.join(HERE, ".."))
-import lesson  # noqa: E402  (the README's exercises, one rule for skipping)
+import lesson.facts  # noqa: E402  (the README's exercises)
+import lesson.reading  # noqa: E402
+import lesson.sources  # noqa: E402
+import skip_rule  # noqa: E402  (one rule for skipping)
 from check_commands import words_of  # noqa: E402  (a shell line's words, read alike)
 import verdict  # noqa: E402  (a planted fault judged by the check's own exit)
 
@@ -133,8 +136,8 @@ def read_lines(root):
     with open(os.path.join(root, "README.md"), encoding="utf-8") as handle:
         text = handle.read().replace("\r\n", "\n")
     lines = text.split("\n")
-    src = lesson.Sources(root)
-    exercises = lesson.readme_exercises(src)
+    src = lesson.sources.Sources(root)
+    exercises = lesson.facts.readme_exercises(src)
     first = exercises[0][1]
     end = next((n for n in range(first, len(lines)) if re.match(r"#{1,2} ", lines[n])),
                len(lines))
@@ -142,9 +145,9 @@ def read_lines(root):
     def exercise_of(number):
         return [exercise for exercise, line in exercises if line <= number][-1]
 
-    markdown, missing = lesson.load_parser()
+    markdown, missing = lesson.reading.load_parser()
     if markdown is None:
-        lesson.skip(missing)
+        skip_rule.skip(missing)
     found = []
     tokens = markdown.parse(text)
     for index, token in enumerate(tokens):

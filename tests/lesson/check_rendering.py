@@ -1,5 +1,5 @@
 """Checks that each Markdown document renders as written: with cmark-gfm (GitHub's flavour),
-the document as it is and with every HTML comment (tools/lesson.py's markers) taken out must
+the document as it is and with every HTML comment (tools/lesson's markers) taken out must
 give the same page, the comments aside; a marker that starts a line inside a paragraph opens an
 HTML block there, and the rest of its line shows raw. Nor may the rendered text outside code
 hold raw Markdown (`*word*`, `**`, backticks, `_word_`, "<!--"). A failure names the line.

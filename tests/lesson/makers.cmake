@@ -1,8 +1,8 @@
 # The makers' unit tests, on tiny inputs against output written down by hand: lesson.makers
-# (test_makers.py: tools/lesson.py's makers of excerpts, tables, lines and code, and
-# tools/draw_trace.py's pictures) and lesson.fact_makers (test_fact_makers.py: the makers of the
-# record's facts, on small fixed records); lesson.reading (test_reading.py: how lesson.py reads
-# the documents with markdown-it-py); and lesson.values (test_values.py: tools/lesson_values.py,
+# (test_makers.py: tools/lesson's makers of excerpts, tables, lines and code, and its
+# pictures) and lesson.fact_makers (test_fact_makers.py: the makers of the record's facts, on
+# small fixed records); lesson.reading (test_reading.py: how tools/lesson reads the documents
+# with markdown-it-py); and lesson.values (test_values.py: tools/lesson/values.py,
 # which rewrites the record's values in the sources). The documents' check makes each block with
 # the same code that wrote it, so only these can see a maker's slip. They need pytest; without
 # it, they say SKIPPED. Included from tests/maintainers.cmake.
@@ -35,7 +35,7 @@ foreach(entry "makers test_makers.py maker_" "fact_makers test_fact_makers.py fa
     person_test(NAME lesson.${name} MISSING "${makers_missing}"
                 COMMAND ${pytest} ${CMAKE_CURRENT_LIST_DIR}/${file})
     # Its planted faults (kind "command" of planted_faults.py, named PREFIX*): a slip planted in
-    # a maker of a copy of tools/lesson.py, which these tests must see.
+    # a maker of a copy of tools/lesson, which these tests must see.
     foreach(fault IN LISTS faults_command)
         if(NOT fault MATCHES "^${prefix}")
             continue()

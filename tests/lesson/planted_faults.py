@@ -1,7 +1,7 @@
-"""Faults that tools/lesson.py check must see, each planted in a copy of the project by
-`lesson.py plant NAME` and run in ctest as lesson.planted.NAME (lesson.planted.picture_NAME
-for those of kind "picture", which need traces); the copy with nothing planted,
-lesson.planted.control, must pass. Each fault is found by the marker of the block it changes,
+"""Faults that tools/lesson check must see, each planted in a copy of the project by
+`python3 tools/lesson plant NAME` and run in ctest as lesson.planted.NAME
+(lesson.planted.picture_NAME for those of kind "picture", which need traces); the copy with
+nothing planted, lesson.planted.control, must pass. Each fault is found by the marker of the block it changes,
 or by text that no update rewrites, so that the list holds after the program is changed and
 the documents regenerated.
 
@@ -334,7 +334,7 @@ FAULTS = [
                                            if not re.search(r"main\.cpp:\d+:3\b", line) else
                                            [re.sub(r"(main\.cpp:\d+:)\d+", r"\g<1>4", line)]])),
         r"the block \"gen transcript lldb\""),
-    # The other checkers (kind "command": run as `lesson.py plant NAME -- CHECKER...`).
+    # The other checkers (kind "command": run as `tools/lesson plant NAME -- CHECKER...`).
     # The first list of compilers' words, whichever exercise it is (configure runs the fault on
     # that exercise's check).
     Fault("diagnostic_quote", "command", README, after_marker(
@@ -350,57 +350,57 @@ FAULTS = [
           r"docs/person_demo\.html is stale"),
     # A slip in a maker, written into the documents by the update and so agreed with by the
     # check of their blocks: another source must disagree (here the gdb transcript's lines).
-    Fault("regenerated_line_one_off", "command", "tools/lesson.py", replace(
+    Fault("regenerated_line_one_off", "command", "tools/lesson/makers.py", replace(
         "return [str(src.line_of(path, statement))]",
         "return [str(src.line_of(path, statement) + 1)]"),
         r"but the gdb transcript shows that statement at line", needs="<!-- gen transcript gdb"),
-    Fault("regenerated_compare_marks_every_line", "command", "tools/lesson.py", replace(
+    Fault("regenerated_compare_marks_every_line", "command", "tools/lesson/makers.py", replace(
         'mark = "" if a == b else " ← differs"', 'mark = " ← differs"'),
         r"but the compare table at line \d+ marks 1 and 2", needs="<!-- gen compare"),
     # Slips in the makers themselves, which the documents' check would agree with once the
     # update has run: the makers' unit tests (test_makers.py) must see each.
-    Fault("maker_excerpt_without_its_brace", "command", "tools/lesson.py", replace(
+    Fault("maker_excerpt_without_its_brace", "command", "tools/lesson/makers.py", replace(
         "body.extend(src.lines(path)[start:end + 1])", "body.extend(src.lines(path)[start:end])"),
         r"FAILED \S*test_makers\.py::test_excerpt"),
-    Fault("maker_output_numbered_from_zero", "command", "tools/lesson.py", replace(
+    Fault("maker_output_numbered_from_zero", "command", "tools/lesson/makers.py", replace(
         "for number, text in enumerate(expected_lines(src, path), 1):",
         "for number, text in enumerate(expected_lines(src, path), 0):"),
         r"FAILED \S*test_makers\.py::test_output"),
-    Fault("fact_maker_word_off_by_one", "command", "tools/lesson.py", replace(
+    Fault("fact_maker_word_off_by_one", "command", "tools/lesson/facts.py", replace(
         "    return WORDS[number]\n", "    return WORDS[min(number + 1, len(WORDS) - 1)]\n"),
         r"FAILED \S*test_fact_makers\.py::test_numbers_in_words"),
-    Fault("fact_maker_exercises_counted_in_fences", "command", "tools/lesson.py", replace(
+    Fault("fact_maker_exercises_counted_in_fences", "command", "tools/lesson/facts.py", replace(
         "        if in_fence:\n            continue\n        if re.match(", "        if re.match("),
         r"FAILED \S*test_fact_makers\.py::test_exercises_are_the_items_of_their_section"),
-    Fault("fact_maker_hex_sum_digits_swapped", "command", "tools/lesson.py", replace(
+    Fault("fact_maker_hex_sum_digits_swapped", "command", "tools/lesson/facts.py", replace(
         'return f"{number // 16} × 16 + {number % 16}"',
         'return f"{number % 16} × 16 + {number // 16}"'),
         r"FAILED \S*test_fact_makers\.py::test_hex_sum"),
-    Fault("fact_maker_size_sentence_without_the_padding", "command", "tools/lesson.py", replace(
-        "if start > at + length:", "if start > at + length + 2:"),
+    Fault("fact_maker_size_sentence_without_the_padding", "command", "tools/lesson/facts.py",
+          replace("if start > at + length:", "if start > at + length + 2:"),
         r"FAILED \S*test_fact_makers\.py::test_made_facts"),
-    # A slip in the drawer's labels, which the pictures and pages share: two run together.
-    Fault("maker_labels_run_together", "command", "tools/draw_trace.py", replace(
+    # A slip in the pictures' labels: two run together.
+    Fault("maker_labels_run_together", "command", "tools/lesson/pictures.py", replace(
         "if end < column), len(ends))", "if end <= column), len(ends))"),
         r"FAILED \S*test_makers\.py::test_label_rows"),
-    Fault("reading_fences_as_prose", "command", "tools/lesson.py", replace(
+    Fault("reading_fences_as_prose", "command", "tools/lesson/reading.py", replace(
         'if token.type in ("fence", "code_block"):', 'if token.type in ("code_block",):'),
         r"FAILED \S*test_reading\.py::test_links_and_code"),
-    Fault("reading_without_block_comments", "command", "tools/lesson.py", replace(
+    Fault("reading_without_block_comments", "command", "tools/lesson/reading.py", replace(
         'elif token.type == "html_block" and token.map:',
         'elif token.type == "html_block" and not token.map:'),
         r"FAILED \S*test_reading\.py::test_markers"),
-    Fault("maker_compare_marks_the_same_lines", "command", "tools/lesson.py", replace(
+    Fault("maker_compare_marks_the_same_lines", "command", "tools/lesson/makers.py", replace(
         'mark = "" if a == b else " ← differs"', 'mark = " ← differs" if a == b else ""'),
         r"FAILED \S*test_makers\.py::test_compare"),
-    # Slips in tools/lesson_values.py, which its unit tests (test_values.py) must see.
-    Fault("values_name_without_its_terminator", "command", "tools/lesson_values.py", replace(
+    # Slips in tools/lesson/values.py, which its unit tests (test_values.py) must see.
+    Fault("values_name_without_its_terminator", "command", "tools/lesson/values.py", replace(
         "if size > field - 1:", "if size > field:"),
         r"FAILED \S*test_values\.py::test_refuses_before_writing"),
-    Fault("values_characters_counted_not_bytes", "command", "tools/lesson_values.py", replace(
+    Fault("values_characters_counted_not_bytes", "command", "tools/lesson/values.py", replace(
         'size = len(text.encode("utf-8"))', "size = len(text)"),
         r"FAILED \S*test_values\.py::test_refuses_before_writing"),
-    Fault("values_new_field_left_out", "command", "tools/lesson_values.py", replace(
+    Fault("values_new_field_left_out", "command", "tools/lesson/values.py", replace(
         "not len(old_start) <= len(values) < len(fields)",
         "not len(old_start) < len(values) < len(fields)"),
         r"FAILED \S*test_values\.py::test_start_gives_every_record_the_new_fields_value"),

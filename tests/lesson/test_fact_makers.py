@@ -1,4 +1,4 @@
-"""The fact makers of tools/lesson.py on small fixed records, against output written by hand:
+"""The fact makers of tools/lesson on small fixed records, against output written by hand:
 numbers in words, hex sums, the byte table in both orders, the padding phrase, the sentences
 whose words depend on a count, and the values they must refuse; and the README's count of
 exercises, with TEACHING.md's table of them."""
@@ -7,7 +7,10 @@ import os
 
 import pytest
 
-import lesson  # from tools/ (conftest.py)
+import lesson.checks  # from tools/ (conftest.py)
+import lesson.facts
+import lesson.makers
+import lesson.sources
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -75,7 +78,7 @@ class Facts:
 
     def fact(self, key):
         if key not in self.facts:
-            raise lesson.Fault(f"the facts program measures no {key!r}")
+            raise lesson.sources.Fault(f"the facts program measures no {key!r}")
         return self.facts[key]
 
     def text(self, path):
@@ -92,15 +95,15 @@ class Facts:
     ("16", "sixteen", "sixteen bytes"),
 ])
 def test_numbers_in_words(value, words, counted):
-    assert lesson.word_of("k", value) == words
-    assert lesson.bytes_of("k", value) == counted
+    assert lesson.facts.word_of("k", value) == words
+    assert lesson.facts.bytes_of("k", value) == counted
 
 
 def test_every_number_has_its_own_word():
     written = ("no one two three four five six seven eight nine ten eleven twelve thirteen "
                "fourteen fifteen sixteen").split()
-    assert [lesson.word_of("k", str(value)) for value in range(17)] == written
-    assert lesson.bytes_of("k", "4") == "four bytes"
+    assert [lesson.facts.word_of("k", str(value)) for value in range(17)] == written
+    assert lesson.facts.bytes_of("k", "4") == "four bytes"
 
 
 # The values made from the facts that the prose quotes, written by hand for each record: the
@@ -123,11 +126,12 @@ NINE_LETTERS = dict(NAME_10, nine_letter_name_after="74 69 6c 76 61 6e 65 00 69 
     (AGE, "gdb_examine", "x/20xb"),
 ])
 def test_values_quoted_in_prose(facts, key, made):
-    assert lesson.FACTS_MADE[key](Facts(facts)) == made
+    assert lesson.facts.FACTS_MADE[key](Facts(facts)) == made
 
 
 class Lesson:
-    """A README and traces of a given number of steps, for the reading and stepping times."""
+    """A README and traces whose pages have a given number of steps, for the reading and
+    stepping times."""
 
     def __init__(self, readme="", steps=None):
         self.readme, self.steps = readme, steps or {}
@@ -137,7 +141,7 @@ class Lesson:
         return self.readme
 
     def trace(self, program):
-        return {"steps": [{}] * self.steps[program]}
+        return {"steps_on_its_page": self.steps[program]}
 
 
 def words(count):
@@ -151,15 +155,15 @@ def words(count):
     ("# A\n\none\n## B\n\ntwo three\n", "B", 2),
 ])
 def test_section_words(readme, heading, counted):
-    assert lesson.section_words(readme, heading) == counted
+    assert lesson.makers.section_words(readme, heading) == counted
 
 
 @pytest.mark.parametrize("count, minutes", [(1, "5 minutes"), (400, "5 minutes"),
                                             (401, "10 minutes"), (801, "15 minutes")])
 def test_reading_time_is_rounded_up_to_five_minutes(count, minutes):
     readme = f"# Part\n\n{words(count)}\n# Other\n\n{words(1000)}\n"
-    assert lesson.gen_reading(["Part"], [], Lesson(readme)) == [minutes]
-    assert lesson.gen_reading([], [], Lesson(readme)) == ["80 words a minute"]
+    assert lesson.makers.gen_reading(["Part"], [], Lesson(readme)) == [minutes]
+    assert lesson.makers.gen_reading([], [], Lesson(readme)) == ["80 words a minute"]
 
 
 @pytest.mark.parametrize("steps, said", [
@@ -168,7 +172,7 @@ def test_reading_time_is_rounded_up_to_five_minutes(count, minutes):
     ({"a": 100}, "35 to 65 minutes for 100 steps at 20 to 40 seconds a step"),
 ])
 def test_stepping_time(steps, said):
-    assert lesson.gen_stepping(list(steps), [], Lesson(steps=steps)) == [said]
+    assert lesson.makers.gen_stepping(list(steps), [], Lesson(steps=steps)) == [said]
 
 
 @pytest.mark.parametrize("value, refusal", [
@@ -177,19 +181,19 @@ def test_stepping_time(steps, said):
     ("", "cannot count the fact k: '' is not a number"),
 ])
 def test_counts_without_a_word_are_refused(value, refusal):
-    with pytest.raises(lesson.Fault, match=refusal):
-        lesson.word_of("k", value)
+    with pytest.raises(lesson.sources.Fault, match=refusal):
+        lesson.facts.word_of("k", value)
 
 
 @pytest.mark.parametrize("value, written", [
     ("20", "1 × 16 + 4"), ("10", "0 × 16 + 10"), ("255", "15 × 16 + 15"), ("0", "0 × 16 + 0")])
 def test_hex_sum(value, written):
-    assert lesson.hex_sum(value) == written
+    assert lesson.facts.hex_sum(value) == written
 
 
 def test_hex_sum_of_more_than_a_byte_is_refused():
-    with pytest.raises(lesson.Fault, match="256 is not one byte's value"):
-        lesson.hex_sum("256")
+    with pytest.raises(lesson.sources.Fault, match="256 is not one byte's value"):
+        lesson.facts.hex_sum("256")
 
 
 @pytest.mark.parametrize("offsets, phrase", [
@@ -200,7 +204,7 @@ def test_hex_sum_of_more_than_a_byte_is_refused():
     ([5, 9], "Bytes 5 and 9"),
 ])
 def test_offsets_phrase(offsets, phrase):
-    assert lesson.offsets_phrase(offsets) == phrase
+    assert lesson.facts.offsets_phrase(offsets) == phrase
 
 
 @pytest.mark.parametrize("padding, sentence", [
@@ -210,7 +214,7 @@ def test_offsets_phrase(offsets, phrase):
     ("", "Every byte belongs to a field"),
 ])
 def test_padding_phrase(padding, sentence):
-    assert lesson.padding_bytes(Facts(dict(NAME_10, padding=padding))) == sentence
+    assert lesson.facts.padding_bytes(Facts(dict(NAME_10, padding=padding))) == sentence
 
 
 @pytest.mark.parametrize("facts, key, made", [
@@ -262,7 +266,7 @@ def test_padding_phrase(padding, sentence):
     (dict(NAME_10, name_after_text="Alexandra"), "name_after_rest", ", 10 bytes, the whole field"),
 ])
 def test_made_facts(facts, key, made):
-    assert lesson.FACTS_MADE[key](Facts(facts)) == made
+    assert lesson.facts.FACTS_MADE[key](Facts(facts)) == made
 
 
 @pytest.mark.parametrize("start, made", [
@@ -275,7 +279,7 @@ def test_made_facts(facts, key, made):
 def test_what_fills_name_behind_its_starting_text(start, made):
     facts = Facts(dict(NAME_10, name_before_text=start),
                   {"src/main.cpp": f'    person boy = {{20, "{start}"}};\n'})
-    assert lesson.FACTS_MADE["name_before_fill"](facts) == made
+    assert lesson.facts.FACTS_MADE["name_before_fill"](facts) == made
 
 
 @pytest.mark.parametrize("args, facts, made", [
@@ -286,7 +290,7 @@ def test_what_fills_name_behind_its_starting_text(start, made):
     (["padding_bytes"], NAME_12, "Every byte belongs to a field"),
 ])
 def test_gen_fact_styles(args, facts, made):
-    assert lesson.gen_fact(args, [""], Facts(facts)) == [made]
+    assert lesson.facts.gen_fact(args, [""], Facts(facts)) == [made]
 
 
 @pytest.mark.parametrize("args, facts, refusal", [
@@ -306,33 +310,33 @@ def test_gen_fact_styles(args, facts, made):
      "the lesson explains no as a 32-bit number and name as a char array"),
 ])
 def test_gen_fact_refuses(args, facts, refusal):
-    with pytest.raises(lesson.Fault, match=refusal):
-        lesson.gen_fact(args, [""], Facts(facts))
+    with pytest.raises(lesson.sources.Fault, match=refusal):
+        lesson.facts.gen_fact(args, [""], Facts(facts))
 
 
 def test_recipe_count_is_the_end_of_the_fields():
     facts = Facts(NAME_10, {"README.md": GDB_RECIPE})
-    assert lesson.FACTS_MADE["gdb_examine"](facts) == "x/14xb"
-    assert lesson.FACTS_MADE["recipe_bytes"](facts) == "14"
+    assert lesson.facts.FACTS_MADE["gdb_examine"](facts) == "x/14xb"
+    assert lesson.facts.FACTS_MADE["recipe_bytes"](facts) == "14"
 
 
 def test_recipe_count_of_a_record_that_grew_is_refused():
-    with pytest.raises(lesson.Fault, match=r"fields end at byte 20, .*write 20 there\)"):
-        lesson.FACTS_MADE["gdb_examine"](Facts(AGE, {"README.md": GDB_RECIPE}))
+    with pytest.raises(lesson.sources.Fault, match=r"fields end at byte 20, .*write 20 there\)"):
+        lesson.facts.FACTS_MADE["gdb_examine"](Facts(AGE, {"README.md": GDB_RECIPE}))
 
 
 def test_recipe_that_reads_another_count_is_refused():
-    with pytest.raises(lesson.Fault, match=r"recipes of README.md: the record's fields end at "
+    with pytest.raises(lesson.sources.Fault, match=r"recipes of README.md: the record's fields end at "
                                            r"byte 16, .*write 16 there\): line 3: x/14xb; line "
                                            r"3: x/14xb$"):
-        lesson.FACTS_MADE["recipe_bytes"](Facts(NAME_12, {"README.md": GDB_RECIPE}))
+        lesson.facts.FACTS_MADE["recipe_bytes"](Facts(NAME_12, {"README.md": GDB_RECIPE}))
 
 
 def test_quoted_recipe_in_prose_that_reads_another_count_is_refused():
     prose = ("From `p`, `memory read -s1 -fx -c14 p` reads "
              "<!-- gen fact recipe_bytes -->14<!-- /gen -->")
-    with pytest.raises(lesson.Fault, match=r"line 1: memory read -s1 -fx -c14$"):
-        lesson.FACTS_MADE["lldb_count"](Facts(NAME_12, {"README.md": prose}))
+    with pytest.raises(lesson.sources.Fault, match=r"line 1: memory read -s1 -fx -c14$"):
+        lesson.facts.FACTS_MADE["lldb_count"](Facts(NAME_12, {"README.md": prose}))
 
 
 BYTES_LITTLE = """```
@@ -400,7 +404,7 @@ TAG_BYTES = {f"tag_{when}_{order}_endian": "41 00"
      BYTES_LITTLE_NAME_12),
 ])
 def test_byte_table(order, facts, table):
-    assert "\n".join(lesson.gen_bytes([order], [], Facts(facts))) == table
+    assert "\n".join(lesson.facts.gen_bytes([order], [], Facts(facts))) == table
 
 
 def trace_of(fields):
@@ -414,7 +418,7 @@ def trace_of(fields):
     [("no", "int32_t"), ("name", "char [10]"), ("age", "int32_t"), ("tag", "char [2]")],
 ])
 def test_traced_record_of_numbers_and_texts_is_drawn(fields):
-    lesson.traced_record(trace_of(fields))
+    lesson.facts.traced_record(trace_of(fields))
 
 
 @pytest.mark.parametrize("field, refusal", [
@@ -423,8 +427,8 @@ def test_traced_record_of_numbers_and_texts_is_drawn(fields):
     (("small", "int16_t"), "boy's field small is a int16_t"),
 ])
 def test_traced_record_with_a_field_of_another_type_is_refused(field, refusal):
-    with pytest.raises(lesson.Fault, match="cannot draw the record: " + refusal):
-        lesson.traced_record(trace_of([("no", "int32_t"), ("name", "char [10]"), field]))
+    with pytest.raises(lesson.sources.Fault, match="cannot draw the record: " + refusal):
+        lesson.facts.traced_record(trace_of([("no", "int32_t"), ("name", "char [10]"), field]))
 
 
 EXERCISES = """# Title
@@ -449,14 +453,14 @@ EXERCISES = """# Title
 
 def test_exercises_are_the_items_of_their_section():
     facts = Facts({}, {"README.md": EXERCISES})
-    assert lesson.readme_exercises(facts) == [(1, 10), (2, 13)]
-    assert lesson.gen_fact(["exercises", "words"], [""], facts) == ["two"]
+    assert lesson.facts.readme_exercises(facts) == [(1, 10), (2, 13)]
+    assert lesson.facts.gen_fact(["exercises", "words"], [""], facts) == ["two"]
 
 
 def test_table_of_exercises_has_a_row_for_each_and_no_other():
     table = "Intro.\n\n| exercise | what | level |\n|---|---|---|\n| 1 | a | b |\n| 3 | c | d |\n"
     facts = Facts({}, {"README.md": EXERCISES, "TEACHING.md": table})
-    assert lesson.check_exercise_table("TEACHING.md", facts) == [
+    assert lesson.checks.check_exercise_table("TEACHING.md", facts) == [
         "TEACHING.md:3: the table of exercises has no row for exercise 2 (README.md:13): add "
         "one, | 2 | what it asks | level |",
         "TEACHING.md:6: the table of exercises has a row for exercise 3, which README.md does "

@@ -1,6 +1,6 @@
-"""Unit tests of the makers of tools/lesson.py (the functions that make each kind of generated
-block) and of the pictures of tools/draw_trace.py, on tiny inputs against output written down
-by hand. lesson.py check makes every block again with the same code that wrote it, so a slip in
+"""Unit tests of the makers of tools/lesson (the functions that make each kind of generated
+block) and of its pictures, on tiny inputs against output written down by hand.
+tools/lesson check makes every block again with the same code that wrote it, so a slip in
 a maker passes that check; here it cannot. The inputs are made in a temporary folder, not read
 from the project, so that a change to the program does not touch them.
 
@@ -10,8 +10,10 @@ from the project, so that a change to the program does not touch them.
 
 import pytest
 
-import draw_trace  # from tools/ (conftest.py), as lesson
-import lesson
+import lesson.blocks
+import lesson.pictures
+import lesson.sources
+import lesson.transcripts
 
 FILES = {
     "f.cpp": """#include "f.h"
@@ -58,11 +60,11 @@ def fixture_src(tmp_path):
         full = tmp_path / path
         full.parent.mkdir(parents=True, exist_ok=True)
         full.write_text(text, encoding="utf-8")
-    return lesson.Sources(str(tmp_path))
+    return lesson.sources.Sources(str(tmp_path))
 
 
 def make(kind, args, src, old=("",)):
-    return lesson.GENERATORS[kind](list(args), list(old), src)
+    return lesson.blocks.GENERATORS[kind](list(args), list(old), src)
 
 
 @pytest.mark.parametrize("args, expected", [
@@ -154,11 +156,11 @@ def test_code_and_quote(src, kind, path, text, expected):
     ("differs", ["a.txt", "a.txt"], "do not differ"),
 ])
 def test_a_maker_refuses_what_it_cannot_make_true(src, kind, args, message):
-    with pytest.raises(lesson.Fault, match=message):
+    with pytest.raises(lesson.sources.Fault, match=message):
         make(kind, args, src, HEADER)
 
 
-# A trace of two steps, in the format of tools/lesson.py trace: main before rec r = {7, "ab"};
+# A trace of two steps, in the format of tools/lesson trace: main before rec r = {7, "ab"};
 # runs, with nothing set yet; then set(&r) about to change it. The record has a byte field no, a text field
 # name and two bytes of padding. Bytes that are not known have the value 0, as gdb's traces do.
 def record(values, fields):
@@ -225,7 +227,7 @@ PICTURE_IN_SET = r"""demo, stopped at set.cpp line 2: p->no = 8;
     ("set.cpp", 2, PICTURE_IN_SET),
 ])
 def test_picture(file, line, expected):
-    assert draw_trace.draw_picture(TRACE, file, line) == expected
+    assert lesson.pictures.draw_picture(TRACE, file, line) == expected
 
 
 @pytest.mark.parametrize("output, roots, expected", [
@@ -237,7 +239,7 @@ def test_picture(file, line, expected):
     ("at /tmp/copy/src/main.cpp:15", ("/work/p", "/tmp/copy"), ["at .../src/main.cpp:15"]),
 ])
 def test_transcript_names_the_project_folder(output, roots, expected):
-    assert lesson.transcript_of(output, "gdb", *roots) == expected
+    assert lesson.transcripts.transcript_of(output, "gdb", *roots) == expected
 
 
 @pytest.mark.parametrize("labels, rows", [
@@ -251,7 +253,7 @@ def test_transcript_names_the_project_folder(output, roots, expected):
     ([(0, "padding"), (3, "a"), (6, "b"), (9, "c")], ["padding  c", "   a  b"]),
 ])
 def test_label_rows(labels, rows):
-    assert draw_trace.label_rows(labels) == rows
+    assert lesson.pictures.label_rows(labels) == rows
 
 
 def wide(name, size, fields, values=None):
@@ -293,11 +295,4 @@ PICTURE_GROWN = r"""demo, stopped at main.cpp line 1: int main() {
 
 
 def test_picture_of_a_record_that_grew():
-    assert draw_trace.draw_picture(GROWN, "main.cpp", 1) == PICTURE_GROWN
-
-
-def test_page_labels_share_the_pictures_rows():
-    variables = draw_trace.view(GROWN)["steps"][0]["frames"][0]["variables"]
-    assert variables[1]["labels"] == [{"offset": 0, "text": "n", "row": 0},
-                                      {"offset": 1, "text": "padding", "row": 0},
-                                      {"offset": 2, "text": "age", "row": 1}]
+    assert lesson.pictures.draw_picture(GROWN, "main.cpp", 1) == PICTURE_GROWN

@@ -1,4 +1,4 @@
-"""Unit tests of how tools/lesson.py reads the documents: as GitHub renders them, with
+"""Unit tests of how tools/lesson reads the documents: as GitHub renders them, with
 markdown-it-py. A marker shown in code is an example, a term used in code is a use, a heading's
 anchor is GitHub's, and the reader without a parser (for the facts, off Linux) finds the same
 fact and bytes blocks in the project's documents as the parser does.
@@ -10,17 +10,20 @@ import os
 
 import pytest
 
-import lesson  # from tools/ (conftest.py)
+import lesson.blocks  # from tools/ (conftest.py)
+import lesson.checks
+import lesson.reading
+import lesson.sources
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir)
-MARKDOWN, MISSING = lesson.load_parser()
+MARKDOWN, MISSING = lesson.reading.load_parser()
 if MARKDOWN is None:
     pytest.fail(MISSING)
 
 
 def blocks(text):
     return [(block.number, block.kind, block.args, block.content, block.span)
-            for block in lesson.read_blocks("D.md", lesson.Reading(text, MARKDOWN))]
+            for block in lesson.blocks.read_blocks("D.md", lesson.reading.Reading(text, MARKDOWN))]
 
 
 @pytest.mark.parametrize("text, expected", [
@@ -64,12 +67,12 @@ def test_markers(text, expected):
      r"^D.md:1: \"<!-- facts: size -->\" looks like a marker, but no check reads it$"),
 ])
 def test_markers_that_do_not_read(text, message):
-    with pytest.raises(lesson.Fault, match=message):
+    with pytest.raises(lesson.sources.Fault, match=message):
         blocks(text)
 
 
 def uses(text):
-    return [failure for failure in lesson.check_terms("D.md", lesson.Reading(text, MARKDOWN))
+    return [failure for failure in lesson.checks.check_terms("D.md", lesson.reading.Reading(text, MARKDOWN))
             if " uses " in failure]
 
 
@@ -95,7 +98,7 @@ def test_anchors_are_githubs():
     text = ("# The contrast: passing a copy\n\n## `const` and *pointers*\n\n## Answer\n\n"
             "## Answer\n\nSetext, C++17 & CMake\n---\n\n## a -- b\n\n### Émile's café\n\n"
             "```\n# not a heading\n```\n")
-    assert lesson.Reading(text, MARKDOWN).anchors == [
+    assert lesson.reading.Reading(text, MARKDOWN).anchors == [
         "the-contrast-passing-a-copy", "const-and-pointers", "answer", "answer-1",
         "setext-c17--cmake", "a----b", "émiles-café"]
 
@@ -104,20 +107,20 @@ def test_links_and_code():
     text = ("See [a](docs/a.html), [b][ref], ![c](c.png) and `src/x.cpp`, not "
             "\\[d](e) nor `[f](g)`.\n\n[ref]: b.md#part\n\n```\n./build/x\n```\n\n"
             "    cmake --build build\n")
-    reading = lesson.Reading(text, MARKDOWN)
+    reading = lesson.reading.Reading(text, MARKDOWN)
     assert reading.links == ["docs/a.html", "b.md#part", "c.png"]
     assert sorted(reading.code) == sorted(["src/x.cpp", "[f](g)", "./build/x\n",
                                            "cmake --build build\n"])
 
 
-@pytest.mark.parametrize("document", lesson.DOCUMENTS)
+@pytest.mark.parametrize("document", lesson.sources.DOCUMENTS)
 def test_the_reader_without_a_parser_finds_the_same_facts(document):
     with open(os.path.join(ROOT, document), encoding="utf-8") as handle:
         text = handle.read()
 
     def facts(found):
         return [(block.number, block.kind, block.args, block.content, block.span)
-                for block in found if block.kind in lesson.FACT_KINDS]
+                for block in found if block.kind in lesson.blocks.FACT_KINDS]
 
-    assert facts(lesson.read_blocks_by_lines(document, text)) == facts(
-        lesson.read_blocks(document, lesson.Reading(text, MARKDOWN)))
+    assert facts(lesson.blocks.read_blocks_by_lines(document, text)) == facts(
+        lesson.blocks.read_blocks(document, lesson.reading.Reading(text, MARKDOWN)))

@@ -1,4 +1,4 @@
-"""tools/lesson_values.py on a small tree of the lesson's files, against rewrites written by hand:
+"""tools/lesson/values.py on a small tree of the lesson's files, against rewrites written by hand:
 the start, the update, both, the record lines and comments that follow them, the statements
 that hold other values left alone, and the values it must refuse with nothing written."""
 
@@ -6,7 +6,7 @@ import os
 
 import pytest
 
-import lesson_values  # from tools/ (conftest.py)
+from lesson import values  # from tools/ (conftest.py)
 
 HEADER = "struct person {\n    std::int32_t no;\n    char name[10]; // at most 9 characters\n};\n"
 TREE = {
@@ -132,15 +132,15 @@ def read_tree(root):
                          ids=[case[0] for case in CASES])
 def test_rewrites(tmp_path, start, update, changed):
     make_tree(tmp_path, TREE)
-    said = lesson_values.change(str(tmp_path), start, update)
+    said = values.change(str(tmp_path), start, update)
     assert sorted(said) == sorted(changed)
     assert read_tree(tmp_path) == dict(TREE, **changed)
 
 
 def test_the_c_header_counts_too(tmp_path):
     make_tree(tmp_path, dict(TREE, **{"examples/c/person.h": HEADER.replace("[10]", "[8]")}))
-    with pytest.raises(lesson_values.Refused) as refusal:
-        lesson_values.change(str(tmp_path), None, ["10", "Ludovico"])
+    with pytest.raises(values.Refused) as refusal:
+        values.change(str(tmp_path), None, ["10", "Ludovico"])
     assert str(refusal.value) == (
         "the update's name \"Ludovico\" is 8 bytes in UTF-8, but name in examples/c/person.h "
         "(char name[8]) holds 7 bytes of text and its terminator")
@@ -150,16 +150,16 @@ def test_the_c_header_counts_too(tmp_path):
 @pytest.mark.parametrize("start, update, message", REFUSALS)
 def test_refuses_before_writing(tmp_path, start, update, message):
     make_tree(tmp_path, TREE)
-    with pytest.raises(lesson_values.Refused) as refusal:
-        lesson_values.change(str(tmp_path), start, update)
+    with pytest.raises(values.Refused) as refusal:
+        values.change(str(tmp_path), start, update)
     assert str(refusal.value).startswith(message)
     assert read_tree(tmp_path) == TREE
 
 
 def test_refuses_a_tree_that_disagrees(tmp_path):
     make_tree(tmp_path, dict(TREE, **{"examples/c/main.c": 'struct person boy = {21, "Jon"};\n'}))
-    with pytest.raises(lesson_values.Refused) as refusal:
-        lesson_values.change(str(tmp_path), ["42", "Eve"], None)
+    with pytest.raises(values.Refused) as refusal:
+        values.change(str(tmp_path), ["42", "Eve"], None)
     assert str(refusal.value) == (
         "the tree disagrees on the old values; make these agree first:\n"
         "  examples/c/main.c starts from {21, \"Jon\"}, src/main.cpp from {20, \"John\"}")
@@ -184,11 +184,11 @@ AGE_START = {
 
 def test_start_gives_every_record_the_new_fields_value(tmp_path):
     make_tree(tmp_path, AGE_TREE)
-    said = lesson_values.change(str(tmp_path), ["20", "John", "30"], None)
+    said = values.change(str(tmp_path), ["20", "John", "30"], None)
     assert sorted(said) == sorted(AGE_START)
     assert read_tree(tmp_path) == dict(AGE_TREE, **AGE_START)
     # Once every record has it, a start changes it like any other value.
-    said = lesson_values.change(str(tmp_path), ["42", "Eve", "31"], None)
+    said = values.change(str(tmp_path), ["42", "Eve", "31"], None)
     assert read_tree(tmp_path)["src/main.cpp"] == (
         'int main()\n{\n    person boy = {42, "Eve", 31};\n}\n')
     assert read_tree(tmp_path)["examples/exercises/check_print_person.cpp"] == (
@@ -211,7 +211,7 @@ def test_start_gives_every_record_the_new_fields_value(tmp_path):
 ])
 def test_refuses_a_start_that_does_not_fit_the_fields(tmp_path, tree, start, message):
     make_tree(tmp_path, tree)
-    with pytest.raises(lesson_values.Refused) as refusal:
-        lesson_values.change(str(tmp_path), start, ["10", "tilvane"] if start is None else None)
+    with pytest.raises(values.Refused) as refusal:
+        values.change(str(tmp_path), start, ["10", "tilvane"] if start is None else None)
     assert str(refusal.value).startswith(message)
     assert read_tree(tmp_path) == tree

@@ -1,4 +1,4 @@
-"""Checks a trace of a run (from tools/lesson.py trace) against what the program itself says,
+"""Checks a trace of a run (from tools/lesson trace) against what the program itself says,
 without the code that draws pictures and pages from it: where each variable lives, when it
 holds a value, where each pointer points, and when the called function's frame exists.
 

@@ -35,7 +35,7 @@ sys.path.insert(0, str(HERE.parents[1] / "tools"))
 sys.path.insert(0, str(HERE.parent / "pages"))
 sys.path.insert(0, str(HERE.parent))
 import browsers  # noqa: E402  (the page checks' Chromium and WebKit)
-from check_page import rehash  # noqa: E402  (a changed page allowed by its policy again)
+from planted_page import rehash  # noqa: E402  (a changed page allowed by its policy again)
 import verdict  # noqa: E402
 from skip_rule import skip  # noqa: E402  (one rule for skipping)
 

@@ -58,15 +58,17 @@ foreach(fault IN LISTS faults_command)
 endforeach()
 
 # Its pages in every view (check_views.py), in Chromium and in WebKit, on programs of the table
-# that show two frames, the heap, globals, recursion, a reference, a crash and exercise 4, with
-# the faults planted in a page's script that the walk must see. Their names start with
+# that show two frames, the heap, globals, recursion, a reference, a crash and exercise 4, and on
+# the lesson's two committed pages, which steptrace drew; with the faults planted in a page's
+# script that the walk must see. Their names start with
 # steptrace.views., which gets the browsers' time limit.
 set(view_programs)
 foreach(program swap.c heap_list.c globals_union.c recursion.c reference.cpp new_delete.cpp
                 null_crash.c)
     list(APPEND view_programs ${CMAKE_CURRENT_LIST_DIR}/programs/${program})
 endforeach()
-list(APPEND view_programs ${PROJECT_SOURCE_DIR}/examples/exercises/returns_address_of_copy.cpp)
+list(APPEND view_programs ${PROJECT_SOURCE_DIR}/examples/exercises/returns_address_of_copy.cpp
+     ${PROJECT_SOURCE_DIR}/docs/person_demo.html ${PROJECT_SOURCE_DIR}/docs/by_value_demo.html)
 set(check_views ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_views.py)
 person_test(NAME steptrace.views.chromium MISSING "${steptrace_missing}"
             COMMAND ${check_views} ${view_programs})

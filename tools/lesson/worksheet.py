@@ -35,7 +35,9 @@ import os
 import re
 import sys
 
-from skip_rule import skip
+# Run as a script from tools/lesson/: the tools are one folder up.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from skip_rule import skip  # noqa: E402
 
 try:
     from markdown_it import MarkdownIt
@@ -333,8 +335,8 @@ def page(parts, reference):
     questions_markup = "\n".join(questions)
     answers_markup = "\n".join(answers)
     return f"""<!DOCTYPE html>
-<!-- Made by tools/worksheet.py from README.md's exercises: do not edit it here; regenerate it
-     with cmake --build --preset dev --target update_docs -->
+<!-- Made by tools/lesson/worksheet.py from README.md's exercises: do not edit it here;
+     regenerate it with cmake --build --preset dev --target update_docs -->
 <html lang="en">
 <head>
 <meta charset="utf-8">

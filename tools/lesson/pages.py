@@ -1,9 +1,9 @@
 """The lesson's step-through pages in docs/, drawn by steptrace from its traces of real runs
-(lesson.py trace writes them), and the check that the committed pages are what fresh traces
-draw.
+(python3 tools/lesson trace writes them), and the check that the committed pages are what
+fresh traces draw.
 
-  lesson_pages.py write ROOT TRACE...   rewrite docs/<program>.html and docs/index.html
-  lesson_pages.py check ROOT TRACE...   fail where a page was changed by hand, or differs from
+  pages.py write ROOT TRACE...   rewrite docs/<program>.html and docs/index.html
+  pages.py check ROOT TRACE...   fail where a page was changed by hand, or differs from
                                         what the traces draw in more than what the run's
                                         machine decides
 
@@ -19,8 +19,8 @@ import os
 import re
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+# Run as a script from tools/lesson/: the tools are one folder up.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from skip_rule import skip  # noqa: E402  (one rule for skipping)
 from steptrace import page as steptrace_page  # noqa: E402
 from steptrace.words import joined, key_of_variable  # noqa: E402
@@ -77,7 +77,7 @@ def index_page(views):
                      f'{len(shown["steps"])} steps through {html.escape(joined(functions))}</li>')
     listed = "\n".join(items)
     return f"""<!DOCTYPE html>
-<!-- Drawn by tools/lesson_pages.py, with a link to each step-through page: do not edit it here;
+<!-- Drawn by tools/lesson/pages.py, with a link to each step-through page: do not edit it here;
      {REGENERATE} -->
 <html lang="en">
 <head>

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Rewrites the lesson's values: the record's starting values and what update_person writes.
 
-    tools/lesson_values.py [--start NO NAME [VALUE...]] [--update NO NAME] [--root FOLDER]
+    tools/lesson/values.py [--start NO NAME [VALUE...]] [--update NO NAME] [--root FOLDER]
 
 The values stand as plain literals in every program, exercise, expected output and in the unit
 test; this finds them by their statements, not by a list of files:
@@ -299,15 +299,15 @@ def main():
                              "person in src/person.h, in its order: NO NAME [VALUE...]")
     parser.add_argument("--update", nargs=2, metavar=("NO", "NAME"),
                         help="what update_person writes into the record")
-    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(
-        os.path.abspath(__file__))), help="the project's folder (default: this tool's)")
+    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.dirname(
+        os.path.abspath(__file__)))), help="the project's folder (default: this tool's)")
     args = parser.parse_args()
     if not args.start and not args.update:
         parser.error("give --start NO NAME [VALUE...], --update NO NAME or both")
     try:
         changed = change(args.root, args.start, args.update)
     except Refused as refusal:
-        print(f"lesson_values.py: refused, nothing written: {refusal}", file=sys.stderr)
+        print(f"values.py: refused, nothing written: {refusal}", file=sys.stderr)
         return 1
     for path in changed:
         print(f"rewrote {path}")
