@@ -1,35 +1,39 @@
-"""Opens a step-through page in headless Chromium and steps through it with the arrow keys,
-checking each step against a fresh trace of the same program, at 1280 x 900, 1280 x 800, 1000 x
-800, a phone's 375 px and the ONE_VIEW sizes of phones and tablets: the step number, the line
-that runs next and the line that ran (each marked in words, the next one inside the source
-pane's visible box), the frames drawn, each pointer's address, words and arrow (which must start
-inside its value's box and end inside the first byte it points at), every byte, character and
-field-label cell of every record, each record's decoded fields, what changed since the step
-before (marked and said, each mark underlined in its computed style), the announcement, and the
-output so far. In a 1280 x 800 window the source pane, the frames and the output must all be in
-view at every step; on a phone the controls must be in view while the frames are; at the
-ONE_VIEW sizes the line that runs next, every frame and the Back and Next buttons are in the
-window together without a scroll. Then it steps back, uses the buttons, the slider and the Home
-and End keys, checks that the focus stays on a usable control at either end, that modified
-arrows and arrows inside the source pane do not step, that #step=N opens step N without adding
-to the history, and that the page scrolls no sideways, asked for nothing over the network and
-logged no error. Once per page, at the first and a middle step, it measures the contrast of
-every text in the frames, the source pane and the controls from computed colours (in WebKit
-too), and it reads the accessibility tree (the buttons' names, the arrows
-kept out, the marked line in), the page in forced colours, the page printed (one sheet, every
-line, no controls, each sheet headed by its step and the line that ran), the page without its
-script (scripts off, the script refused by the policy, a browser without replaceChildren: every
-step as text with its addresses and bytes, #step=N landing on step N's), the index beside it,
-its Content-Security-Policy, and a copy drawn from a trace whose source holds "<!--<script>".
+"""Opens a step-through page drawn by steptrace in headless Chromium (or WebKit) and steps
+through it with the arrow keys, checking each step against the steptrace trace of the same run,
+at 1280 x 900, a phone's 375 x 800 and the ONE_VIEW sizes of phones and tablets: the step
+number, the slider, the ends of the run said on the buttons, the line that runs next and the
+line that ran (each marked in words, or the line that ran named beside the source), the story
+paragraph by paragraph, the globals, the frames (each titled, new ones marked) and the heap,
+every variable's title, badges and words, every byte cell (its field label, hex digits,
+character, whether it is marked changed and not set yet), each pointer's arrow (from its first
+byte into the first byte it points at), what changed (each mark underlined in its computed
+style), the announcement, and the output so far with what the step printed. On a phone the
+controls must be in view while memory is; at the ONE_VIEW sizes the line that runs next, every
+frame and the Back and Next buttons are in the window together. Then it steps back, uses the
+buttons, the slider and the Home and End keys, checks that the focus stays on the button
+pressed at either end, that modified arrows and arrows inside the source pane do not step, that
+#step=N opens step N without adding to the history, and that the page scrolls no sideways,
+asked for nothing over the network and logged no error. Once per page it checks that the arrows
+follow a change of layout, measures the contrast of every text in memory, the source pane, the
+story and the controls from computed colours (in WebKit too), and reads the accessibility tree
+(the buttons' names, the arrows kept out, the marked line in, every byte's name), the page in
+forced colours, the page printed (one sheet, every line, no controls, each sheet headed by its
+step and the line that ran), the page without its script (scripts off, the script refused by
+the policy, a browser without replaceChildren: every step as text with its memory and what it
+printed, #step=N landing on step N's), the index beside it, its Content-Security-Policy, and a
+copy drawn from a trace whose source holds "<!--<script>". What check_views.py checks of every
+steptrace page at its sizes (lines and frames in view, arrowheads before the digits, a resize
+keeping the student's scroll, a script error) is left to it.
 
-Everything the page must show is worked out here from the trace's own bytes, fields and source
-lines, not by the code that drew the page: a byte's two lowercase hex digits where it is known,
-?? where it is not (a padding byte, or a variable not set yet); under a text field, the
-character of each byte up to and with its terminator (shown as \\0, a byte outside printable
-ASCII as .), and nothing elsewhere; above the bytes, each field's name at its first byte and
-"padding" at the first byte of each run that no field holds; and in words, what the line that ran changed.
+Everything the page must show is worked out from the trace's own data and source lines
+(expected_page.py), not by the code that drew the page: a byte's two hex digits as the trace
+read them, those of a variable not set yet too (marked not set); under a text, the character of
+each byte up to and with its terminator within the text's bytes (\\0 for it, . outside
+printable ASCII), and nothing elsewhere; above the bytes, each field's name at its first byte
+and "padding" at the first byte of each run that no field holds; and in words, what the line
+that ran changed.
 
-  check_page.py PAGE TRACE                the page must pass
+  check_page.py PAGE TRACE                the page must pass; TRACE is steptrace's JSON trace
   check_page.py --plant NAME PAGE TRACE   a copy of the page with the fault NAME planted (see
                                           PLANTS) must fail with the fault's message
   check_page.py --as-drawn --stage STAGE --until WORDS [--hostile-drawing-of NAME] PAGE TRACE
@@ -40,6 +44,7 @@ ASCII as .), and nothing elsewhere; above the bytes, each field's name at its fi
                                           DevTools (no print, forced colours, accessibility
                                           tree, console, scripts off); a phone's viewport,
                                           narrower than its window can be, is a frame
+  check_page.py --list                    the planted faults: NAME PROGRAM BROWSER
 
 Needs Debian's chromium, chromium-driver and python3-selenium. Where they are missing, it says
 "SKIPPED: ..." (the test is then skipped), unless PERSON_REQUIRE_ALL_TESTS is set.
@@ -55,16 +60,18 @@ import shutil
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-import draw_trace  # noqa: E402  (to draw a copy of the page from a changed trace)
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, HERE)
+from steptrace import page as steptrace_page  # noqa: E402  (draws a page from a trace only)
 import browsers  # noqa: E402
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import expected_page as expected  # noqa: E402
 import verdict  # noqa: E402
 from skip_rule import skip  # noqa: E402
 
 try:
     from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
@@ -76,7 +83,7 @@ webkit = False  # --webkit: WebKit's MiniBrowser, without Chromium's DevTools
 
 failures = []
 SHOWN_FAILURES = 60  # a fault in every cell of every step is said often enough by then
-SIZES = [(1280, 900), (1280, 800), (1000, 800), (375, 800)]
+SIZES = [(1280, 900), (375, 800)]
 # Phones and tablets, either way: the line that runs next and every frame in one view.
 ONE_VIEW = [(375, 548), (390, 664), (768, 1024), (1024, 700)]
 SIZES += ONE_VIEW
@@ -113,6 +120,7 @@ FRAMED = """<!DOCTYPE html>
 </body></html>
 """
 
+
 def errors_seen(driver, where):
     if webkit:
         return  # no script runs before the page's in WebKit's driver
@@ -121,567 +129,311 @@ def errors_seen(driver, where):
     driver.execute_script("window.errorsSeen = []")
 
 
+def quoted(text):
+    """A text as the page shows it, or that it is absent."""
+    return "no such element" if text is None else json.dumps(text, ensure_ascii=False)
+
+
+# What the page shows at a step, read in one call.
 STATE = """
 const box = (element) => {
   if (!element) return null;
   const r = element.getBoundingClientRect();
   return {top: r.top, bottom: r.bottom, left: r.left, right: r.right};
 };
-const inside = (x, y, r) => x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-const frames = [...document.querySelectorAll('.frame')].map(f => f.dataset.function);
-const pointers = [...document.querySelectorAll('.value')].map(v => {
-  const row = v.closest('.variable');
-  const points = row.querySelector('.points');
-  return {frame: +row.dataset.frame, name: row.dataset.name, pointer: v.dataset.pointer || '',
-          text: v.textContent, points: points ? points.textContent : null};
-});
-const arrows = [...document.querySelectorAll('path.arrow')].map(p => {
+const inside = (x, y, r, slack) => !!r && x >= r.left - slack && x <= r.right + slack &&
+  y >= r.top - 1 && y <= r.bottom + 1;
+const text = (e) => e ? e.textContent : null;
+// An element's own text, without its badges.
+const own = (e) => e ? [...e.childNodes].filter(n => n.nodeType === 3).map(n => n.textContent)
+  .join('').trim() : null;
+const cell = (c) => ({key: c.dataset.key, offset: +c.dataset.offset,
+  label: text(c.querySelector('.label')), hex: text(c.querySelector('.hex')),
+  char: text(c.querySelector('.char')), changed: c.classList.contains('changed'),
+  unset: c.classList.contains('unset'), said: c.getAttribute('aria-label'),
+  role: c.getAttribute('role')});
+const variable = (v) => {
+  const name = v.querySelector(':scope > .name');
+  return {key: v.dataset.key, title: own(name),
+          badges: [...name.querySelectorAll('.badge')].map(b => b.textContent),
+          changed: v.classList.contains('changed'), notSet: v.classList.contains('not-set'),
+          says: text(v.querySelector(':scope > .says')),
+          more: text(v.querySelector(':scope > .more')),
+          unreadable: text(v.querySelector(':scope > .unreadable')),
+          list: v.querySelector('.bytes')?.getAttribute('aria-label') ?? null,
+          cells: [...v.querySelectorAll('.byte')].map(cell)};
+};
+const place = (id) => ({hidden: document.getElementById(id + '-place').hidden,
+  items: [...document.querySelectorAll(`#${id} > .variable`)].map(variable)});
+const frames = [...document.querySelectorAll('#frames > .frame')].map(f => ({
+  function: f.dataset.function, title: own(f.querySelector('h4')),
+  badges: [...f.querySelectorAll('h4 .badge')].map(b => b.textContent),
+  isNew: f.classList.contains('new'), empty: text(f.querySelector(':scope > .empty')),
+  variables: [...f.querySelectorAll(':scope > .variable')].map(variable)}));
+const byteAt = (at) => {
+  const [key, offset] = at.split('@');
+  return [...document.querySelectorAll('.byte')].find(c =>
+    c.dataset.key === key && c.dataset.offset === offset);
+};
+const arrows = [...document.querySelectorAll('#drawing svg.arrows path.arrow')].map(p => {
   const area = p.ownerSVGElement.getBoundingClientRect();
-  const end = p.getPointAtLength(p.getTotalLength());
   const begin = p.getPointAtLength(0);
-  const [frame, variable, offset] = p.dataset.to.split(':');
-  const [fromFrame, fromName] = p.dataset.from.split(':');
-  const byte = document.querySelector(`.byte[data-frame="${frame}"]` +
-      `[data-variable="${variable}"][data-offset="${offset}"] .hex`);
-  const value = document.querySelector(`.variable[data-frame="${fromFrame}"]` +
-      `[data-name="${fromName}"] .value`);
+  const end = p.getPointAtLength(p.getTotalLength());
+  const from = byteAt(p.dataset.from), to = byteAt(p.dataset.to);
+  // The head ends at its byte's left edge, a little before the box of its digits.
   return {from: p.dataset.from, to: p.dataset.to,
-          inside: !!byte && inside(area.left + end.x, area.top + end.y,
-                                   byte.getBoundingClientRect()),
-          starts: !!value && inside(area.left + begin.x, area.top + begin.y,
-                                    value.getBoundingClientRect())};
+          starts: inside(area.left + begin.x, area.top + begin.y, box(from), 1),
+          ends: inside(area.left + end.x, area.top + end.y,
+                       box(to && to.querySelector('.hex')), 3)};
 });
-const cells = [...document.querySelectorAll('.byte')].map(c => {
-  const part = (name) => {
-    const found = c.querySelector('.' + name);
-    return found ? found.textContent : null;
-  };
-  return {frame: c.dataset.frame, variable: c.dataset.variable, offset: c.dataset.offset,
-          field: part('field'), hex: part('hex'), char: part('char'),
-          changed: c.classList.contains('changed')};
-});
-const variables = [...document.querySelectorAll('.variable')].map(row => {
-  const name = row.querySelector('.name');
-  const badge = name && name.querySelector('.badge');
-  const decoded = row.querySelector('.decoded');
-  return {key: `${row.dataset.frame}:${row.dataset.name}`,
-          title: name ? name.firstChild.textContent : '',
-          changed: row.classList.contains('changed'), badge: badge ? badge.textContent : null,
-          decoded: decoded ? decoded.textContent : null,
-          fields: [...row.querySelectorAll('.field-value.changed')].map(f => f.dataset.field)};
-});
-// Every change mark and its computed underline (WebKit drops a shorthand it cannot read).
+// Every change mark and its computed underline (WebKit drops a declaration it cannot read).
 const marks = [...document.querySelectorAll(
-    '.byte.changed .hex, .field-value.changed, .variable.changed .value, #output .printed, ' +
-    '.changed-sample')].map(e => {
-  const cell = e.closest('.byte, .variable');
-  const what = e.closest('.byte') ? `byte ${cell.dataset.offset} of ${cell.dataset.variable}`
-    : cell ? `the value of ${cell.dataset.name}` : e.id || e.className;
+    '.byte.changed .hex, .variable.changed .says, #output .printed, .changed-sample')].map(e => {
+  const byte = e.closest('.byte'), holder = e.closest('.variable');
+  const what = byte ? `byte ${byte.dataset.offset} of ${byte.dataset.key}`
+    : holder ? `the words of ${holder.dataset.key}` : e.id || e.className;
   return {what, line: getComputedStyle(e).textDecorationLine};
 });
 const source = document.getElementById('source');
-const current = document.querySelector('#source .current');
-const marked = [...document.querySelectorAll('#source .line')]
+const current = source.querySelector('.line.current');
+const ran = source.querySelector('.line.ran');
+const marked = [...source.querySelectorAll('.line')]
   .filter(l => l.querySelector('.marker') && l.querySelector('.marker').textContent)
-  .map(l => ({line: +l.dataset.line, marker: l.querySelector('.marker').textContent,
-              current: l.classList.contains('current'), ran: l.classList.contains('ran')}));
+  .map(l => [+l.dataset.line, l.querySelector('.marker').textContent]);
 const paneBox = source.getBoundingClientRect();
 const visible = {top: paneBox.top + source.clientTop,
                  bottom: paneBox.top + source.clientTop + source.clientHeight,
                  left: paneBox.left, right: paneBox.right};
 const note = document.getElementById('ran-note');
 const slider = document.getElementById('slider');
-const story = [...document.querySelectorAll('#story p')].map(p => p.textContent);
-return {position: document.getElementById('position').textContent,
-        file: document.getElementById('source-name').textContent,
-        line: current ? +current.dataset.line : 0, frames, pointers, arrows, cells, variables,
-        marks,
-        marked, story, note: note.hidden ? null : note.textContent,
-        currentBox: box(current), paneVisible: visible,
+const printed = document.querySelector('#output .printed');
+return {position: text(document.getElementById('position')),
+        file: text(document.getElementById('source-name')),
+        line: current ? +current.dataset.line : null, marked,
+        story: [...document.querySelectorAll('#story p')].map(p => [p.className, p.textContent]),
+        note: note.hidden ? null : note.textContent,
+        currentBox: box(current), ranBox: box(ran), paneVisible: visible,
         sourceCut: source.scrollWidth > source.clientWidth + 1,
-        output: document.getElementById('output').textContent,
-        announce: document.getElementById('announce').textContent,
+        globals: place('globals'), heap: place('heap'), frames,
+        framesHidden: document.getElementById('frames-place').hidden,
+        arrows, marks,
+        output: text(document.getElementById('output')), printed: text(printed),
+        announce: text(document.getElementById('announce')),
+        announcements: document.getElementById('announce').children.length,
+        ends: Object.fromEntries(['first', 'back', 'next', 'last'].map(id =>
+          [id, document.getElementById(id)?.getAttribute('aria-disabled') ?? null])),
         slider: {value: slider.value, text: slider.getAttribute('aria-valuetext')},
-        hash: location.hash, scrollY: window.scrollY, height: window.innerHeight,
-        panes: {'source pane': box(source), 'frames': box(document.getElementById('frames')),
-                'output pane': box(document.getElementById('output'))},
         sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth};
 """
 
 
-# What the page must say, worked out from the raw trace.
-
-
-def code(trace, file, line):
-    """A source line's code without its indent and its trailing // comment (a // inside a
-    string or character literal is code)."""
-    text = trace["sources"][file][line - 1]
-    found = re.match(r"""((?:[^"'/]|"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|/(?!/))*)//""", text)
-    return (found.group(1) if found else text).strip()
-
-
-def words_for(variable):
-    """A variable's value in words: a record's fields (text quoted), a pointer's target."""
-    if not variable["known"]:
-        return "not set yet"
-    if "fields" in variable:
-        return ", ".join(decoded(field) for field in variable["fields"])
-    if "pointer" in variable:
-        target = variable.get("points_at")
-        if variable["pointer"] == 0:
-            return "null"
-        if target is None:
-            return "points outside these frames"
-        byte = "its first byte" if target["offset"] == 0 else f"byte {target['offset']}"
-        return f"the address of {target['variable']}, {byte}"
-    return variable["value"]
-
-
-def decoded(field):
-    value = f'"{field["value"]}"' if field["text"] else f"{field['value']}"
-    return f"{field['name']}={value}"
-
-
-def series(items):
-    return items[0] if len(items) == 1 else ", ".join(items[:-1]) + " and " + items[-1]
-
-
-def as_said(variable, verb="holds"):
-    name, value = variable["name"], words_for(variable)
-    if value == "not set yet":
-        return f"{name} is not set yet" if verb == "holds" else f"{name} not set yet"
-    if "pointer" in variable and variable["pointer"] == 0:
-        return f"{name} is null" if verb == "holds" else f"{name} {verb} null"
-    if value == "points outside these frames":
-        return f"{name} pointing outside these frames"
-    return f"{name} {verb} {value}"
-
-
-def shown_byte(variable, offset):
-    byte = variable["bytes"][offset]
-    return byte["value"] if variable["known"] and byte["known"] else None
-
-
-def field_state(variable, field):
-    return field["value"] if variable["known"] else None
-
-
-def told(trace, number):
-    """What step number's line did, in the words the page must use: the line that ran, what
-    changed (and which cells), what was printed, the line that runs next, each frame's
-    variables, and the moment as a whole."""
-    steps = trace["steps"]
-    step = steps[number]
-    here = step["file"]
-
-    def name(file, line):
-        return f"line {line}" if file == here else f"line {line} of {file}"
-
-    told = {"bytes": set(), "variables": {}, "fields": {}, "ran": None, "changes": [],
-            "printed": None, "begun": set()}
-    told["next"] = f"Line {step['line']} runs next: {code(trace, here, step['line'])}"
-    frames_said = []
-    for frame in step["frames"]:
-        if frame["variables"]:
-            frames_said.append(f"In {frame['function']}'s frame, "
-                               f"{series([as_said(v) for v in frame['variables']])}.")
-        else:
-            frames_said.append(f"{frame['function']}'s frame holds no variables.")
-    told["state"] = " ".join(frames_said)
-    lines = step["output"].splitlines()
-    so_far = (f'Printed so far: {len(lines)} line{"s" if len(lines) != 1 else ""}, the last '
-              f'"{lines[-1]}".' if lines else "Nothing printed yet.")
-    told["moment"] = f"{told['next']} {told['state']} {so_far}"
-    if number == 0:
-        told["ran"] = "Nothing has run yet."
-        told["story"] = [told["ran"], told["next"]]
-        return told
-    before, after = steps[number - 1], step
-    old, new = before["frames"], after["frames"]
-    ran_at = (before["file"], before["line"])
-    by = ran_at
-    ran = name(*ran_at)
-    ran = ran[0].upper() + ran[1:]
-    if len(new) > len(old):
-        ran += f" ran up to its call of {new[len(old)]['function']}: {code(trace, *ran_at)}"
-    else:
-        ran += f" ran: {code(trace, *ran_at)}"
-    if len(new) < len(old):
-        ran += " Then " + ", and ".join(f"{old[k]['function']} returned to {old[k - 1]['function']}"
-                                         for k in range(len(old) - 1, len(new) - 1, -1))
-        caller = old[len(new) - 1]
-        if (caller["file"], caller["line"]) != (after["file"], after["line"]):
-            by = (caller["file"], caller["line"])
-            ran += f", which finished {name(*by)}: {code(trace, *by)}"
-    told["ran"] = ran
-    told["by"] = f"changed by {name(*by)}"
-    changes = [f"{old[k]['function']}'s frame has ended."
-               for k in range(len(old) - 1, len(new) - 1, -1)]
-    for k in range(len(old), len(new)):
-        told["begun"].add(k)
-        parameters = [v for v in new[k]["variables"] if v["kind"] == "parameter"]
-        if parameters:
-            holding = ("its parameter " if len(parameters) == 1 else "its parameters ") + series(
-                [as_said(v, "holding") for v in parameters])
-        else:
-            holding = "no parameters"
-        changes.append(f"{new[k]['function']}'s frame begins, with {holding}.")
-    items = []
-    for f in range(min(len(old), len(new))):
-        if old[f]["function"] != new[f]["function"]:
+def check_boxes(label, place, shown, wanted):
+    """The boxes of one place (the globals, a frame, the heap) against what the trace holds."""
+    keys = [item["key"] for item in shown]
+    expect(keys == [item["key"] for item in wanted],
+           f"{label}: {place} draws the boxes {keys or 'none'}, expected "
+           f"{[item['key'] for item in wanted] or 'none'}")
+    found = {item["key"]: item for item in shown}
+    for item in wanted:
+        box = found.get(item["key"])
+        if box is None:
             continue
-        was_by_name = {v["name"]: v for v in old[f]["variables"]}
-        for variable in new[f]["variables"]:
-            was = was_by_name.get(variable["name"])
-            if was is None:
-                continue
-            key = f"{f}:{variable['name']}"
-            if "bytes" in variable:
-                offsets = [o for o in range(variable["size"])
-                           if shown_byte(was, o) != shown_byte(variable, o)]
-                fields = [field["name"]
-                          for field, was_field in zip(variable["fields"], was["fields"])
-                          if field_state(variable, field) != field_state(was, was_field)]
-                if not offsets and not fields:
-                    continue
-                told["bytes"].update((str(f), variable["name"], str(o)) for o in offsets)
-                told["fields"][key] = fields
-                why = []
-                if fields:
-                    why.append(("its field " if len(fields) == 1 else "its fields ")
-                               + series(fields) + " changed")
-                if offsets:
-                    runs = []
-                    for o in offsets:
-                        if runs and runs[-1][-1] == o - 1:
-                            runs[-1].append(o)
-                        else:
-                            runs.append([o])
-                    why.append(("byte " if len(offsets) == 1 else "bytes ") + series(
-                        [str(r[0]) if len(r) == 1 else f"{r[0]} to {r[-1]}" for r in runs]))
-                items.append(f"{variable['name']} is now {words_for(variable)} ({', '.join(why)})")
-            elif "pointer" in variable:
-                if (was["known"], was["pointer"]) == (variable["known"], variable["pointer"]):
-                    continue
-                items.append(f"{variable['name']} is now {words_for(variable)}")
-            else:
-                if (was["known"], was["value"]) == (variable["known"], variable["value"]):
-                    continue
-                items.append(f"{variable['name']} is now {words_for(variable)}")
-            told["variables"][key] = told["by"]
-    if items:
-        changes.append(f"Changed by {name(*by)}: " + "; ".join(items) + ".")
-    told["changes"] = changes or ["Nothing in memory changed."]
-    new_output = (after["output"][len(before["output"]):]
-                  if after["output"].startswith(before["output"]) else after["output"])
-    if new_output:
-        told["printed"] = new_output
-        lines = new_output.split("\n")
-        if lines[-1] == "":
-            lines.pop()
-        told["printed_said"] = (f"Printed by {name(*ran_at)}: "
-                                + ", then ".join(f'"{line}"' for line in lines) + ".")
-    told["story"] = ([told["ran"]] + told["changes"]
-                     + ([told["printed_said"]] if new_output else []) + [told["next"]])
-    return told
+        at = f"{label}: {item['name']}"
+        expect(box["title"] == item["title"],
+               f"{at}'s title reads {quoted(box['title'])}, expected {quoted(item['title'])}")
+        expect(box["badges"] == item["badges"],
+               f"{at} is marked {box['badges'] or 'with nothing'}, expected "
+               f"{item['badges'] or 'nothing'}")
+        expect(box["changed"] == item["changed"],
+               f"{at} is {'' if box['changed'] else 'not '}marked as changed; the trace "
+               f"{'changed' if item['changed'] else 'did not change'} it")
+        expect(box["notSet"] == item["not_set"],
+               f"{at} is {'' if box['notSet'] else 'not '}marked not set; the trace has it "
+               f"{'not ' if item['not_set'] else ''}set")
+        expect(box["says"] == item["says"],
+               f"{at}'s value in words reads {quoted(box['says'])}, expected "
+               f"{quoted(item['says'])}")
+        expect(box["more"] == item["more"],
+               f"{at}: under its bytes {quoted(box['more'])}, expected {quoted(item['more'])}")
+        if item["cells"] is None:
+            expect(box["unreadable"] == "Its memory cannot be read.",
+                   f"{at}: its memory, which the trace could not read, is shown as "
+                   f"{quoted(box['unreadable'])}")
+            continue
+        check_cells(at, box["cells"], item)
 
 
-def heard(trace, number, came_from):
-    """The announcement at step number, reached from step came_from (None: on opening)."""
-    step = trace["steps"][number]
-    said = told(trace, number)
-    head = f"Step {number + 1} of {len(trace['steps'])}, in {step['file']}. "
-    if came_from == number - 1:
-        return head + " ".join(said["story"])
-    if came_from is None:
-        return head + said["moment"]
-    if came_from == number + 1:
-        return head + "Went back one step. " + said["moment"]
-    way = "back" if came_from > number else "on"
-    return head + f"Went {way} from step {came_from + 1}. " + said["moment"]
+def check_cells(at, cells, item):
+    """Every byte cell of a box: its place, label, hex digits, character and marks."""
+    offsets = [cell["offset"] for cell in cells]
+    wanted = list(range(len(item["cells"])))
+    expect(offsets == wanted and all(cell["key"] == item["key"] for cell in cells),
+           f"{at}: the byte cells stand at offsets {offsets or 'none'}, expected {wanted}")
+    marked, should = [], []
+    for cell, want in zip(cells, item["cells"]):
+        where = f"{at}, byte {want['offset']}"
+        for part, why in (("hex", "as the trace read it"), ("char", "its character"),
+                          ("label", "its field label")):
+            expect(cell[part] == want[part],
+                   f"{where}: the {part} cell shows {quoted(cell[part])}, expected "
+                   f"{quoted(want[part])} ({why})")
+        expect(cell["unset"] == want["unset"],
+               f"{where} is {'' if cell['unset'] else 'not '}marked not set by the program")
+        if cell["changed"]:
+            marked.append(want["offset"])
+        if want["changed"]:
+            should.append(want["offset"])
+    expect(marked == should,
+           f"{at}: marks the bytes {marked or 'none'} as changed; the trace changed "
+           f"{should or 'none'}")
 
 
-def changes(view, number):
-    """What the announcement of a step must say changed: "NAME is now VALUE"."""
-    if number == 0:
-        return []
-    said = []
-    before = {(frame["function"], v["name"]): v["value"]
-              for frame in view["steps"][number - 1]["frames"] for v in frame["variables"]}
-    for frame in view["steps"][number]["frames"]:
+def check_memory(label, trace, number, state):
+    drawn = expected.memory(trace, number)
+    for place in ("globals", "heap"):
+        expect(state[place]["hidden"] == (not drawn[place]),
+               f"{label}: the place of the {place} is {'hidden' if state[place]['hidden'] else 'shown'}"
+               f", with {len(drawn[place])} in the trace")
+        check_boxes(label, f"the {place}", state[place]["items"], drawn[place])
+    expect(state["framesHidden"] == (not drawn["frames"]),
+           f"{label}: the place of the frames is "
+           f"{'hidden' if state['framesHidden'] else 'shown'}, with {len(drawn['frames'])} "
+           "frames in the trace")
+    functions = [frame["function"] for frame in state["frames"]]
+    expect(functions == [frame["function"] for frame in drawn["frames"]],
+           f"{label}: draws the frames {functions}, expected "
+           f"{[frame['function'] for frame in drawn['frames']]}")
+    for shown, frame in zip(state["frames"], drawn["frames"]):
+        at = f"{label}: {frame['function']}'s frame"
+        expect(shown["title"] == frame["title"],
+               f"{at} is titled {quoted(shown['title'])}, expected {quoted(frame['title'])}")
+        badges = ["new"] if frame["new"] else []
+        expect(shown["badges"] == badges and shown["isNew"] == frame["new"],
+               f"{at} is marked {shown['badges'] or 'with nothing'}, expected "
+               f"{badges or 'nothing'}")
+        empty = None if frame["variables"] else "No variables."
+        expect(shown["empty"] == empty, f"{at} says {quoted(shown['empty'])} of its variables")
+        check_boxes(label, f"{frame['function']}'s frame", shown["variables"],
+                    frame["variables"])
+    arrows = {(arrow["from"], arrow["to"]) for arrow in state["arrows"]}
+    for start, end in sorted(drawn["arrows"] - arrows):
+        expect(False, f"{label}: the pointer at {start} has no arrow to {end}")
+    for start, end in sorted(arrows - drawn["arrows"]):
+        expect(False, f"{label}: an arrow goes from {start} to {end}, where the trace has no "
+                      "pointer to it")
+    for arrow in state["arrows"]:
+        expect(arrow["starts"], f"{label}: the arrow from {arrow['from']} starts outside its "
+                                "pointer's first byte")
+        expect(arrow["ends"], f"{label}: the arrow from {arrow['from']} ends outside byte "
+                              f"{arrow['to']}")
+    # A pointer's address is its target's, as the trace has them both.
+    step = expected.page_steps(trace)[number]
+    for frame in step["frames"]:
         for variable in frame["variables"]:
-            key = (frame["function"], variable["name"])
-            if key in before and before[key] != variable["value"]:
-                said.append(f"{variable['name']} is now {variable['value']}")
-    return said
-
-
-def expected_cells(variable):
-    """The cells a record's bytes must show, by offset, straight from the trace: each as
-    (field label, hex, character, why the hex reads so)."""
-    held = set()
-    for field in variable["fields"]:
-        held.update(range(field["offset"], field["offset"] + field["size"]))
-    labels = {field["offset"]: field["name"] for field in variable["fields"]}
-    padding = [offset for offset in range(variable["size"]) if offset not in held]
-    for offset in padding:
-        if offset - 1 not in padding:
-            labels.setdefault(offset, "padding")
-    chars = {}
-    if variable["known"]:
-        for field in variable["fields"]:
-            if not field["text"]:
-                continue
-            for offset in range(field["offset"], field["offset"] + field["size"]):
-                value = variable["bytes"][offset]["value"]
-                if value == 0:
-                    chars[offset] = "\\0"
-                    break
-                chars[offset] = chr(value) if 32 <= value < 127 else "."
-    cells = {}
-    for offset, byte in enumerate(variable["bytes"]):
-        if not variable["known"]:
-            hex_text, why = "??", f"{variable['name']} is not set yet"
-        elif offset not in held:
-            hex_text, why = "??", "no field holds it: padding"
-        elif not byte["known"]:
-            hex_text, why = "??", "the trace does not know it"
-        else:
-            hex_text, why = f"{byte['value']:02x}", f"the trace reads {byte['value']}"
-        cells[offset] = (labels.get(offset, ""), hex_text, chars.get(offset, ""), why)
-    return cells
-
-
-def quoted(text):
-    """A cell's text as the page shows it (\\0 is the two characters), or that it is absent."""
-    return "no such element" if text is None else f'"{text}"'
-
-
-def check_cells(label, step, cells):
-    """Every byte, character and field-label cell of every record against the trace."""
-    found = {}
-    order = {}
-    for cell in cells:
-        key = (cell["frame"], cell["variable"])
-        order.setdefault(key, []).append(cell["offset"])
-        found[(cell["frame"], cell["variable"], cell["offset"])] = cell
-    expected_keys = set()
-    for f, frame in enumerate(step["frames"]):
-        where = f"{frame['function']}'s frame (frame {f})"
-        for variable in frame["variables"]:
-            if "bytes" not in variable:
-                continue
-            name = variable["name"]
-            expect(len(variable["bytes"]) == variable["size"],
-                   f"{label}: {where}, {name}: the trace has {len(variable['bytes'])} bytes of a "
-                   f"{variable['size']}-byte record")
-            offsets = [str(offset) for offset in range(len(variable["bytes"]))]
-            shown_order = order.get((str(f), name), [])
-            expect(shown_order == offsets,
-                   f"{label}: {where}, {name}: the byte cells stand at offsets "
-                   f"{', '.join(shown_order) or '(none)'}, expected {', '.join(offsets)}")
-            for offset, (field, hex_text, char, why) in expected_cells(variable).items():
-                key = (str(f), name, str(offset))
-                expected_keys.add(key)
-                cell = found.get(key)
-                if cell is None:
-                    continue  # already reported by the order of the cells
-                at = f"{label}: {where}, {name}, offset {offset}"
-                expect(cell["hex"] == hex_text,
-                       f"{at}: the byte cell shows {quoted(cell['hex'])}, expected "
-                       f"{quoted(hex_text)} ({why})")
-                expect(cell["char"] == char,
-                       f"{at}: the character cell shows {quoted(cell['char'])}, expected "
-                       f"{quoted(char)}")
-                expect(cell["field"] == field,
-                       f"{at}: the field-label cell shows {quoted(cell['field'])}, expected "
-                       f"{quoted(field)}")
-    for key in sorted(set(found) - expected_keys):
-        expect(False, f"{label}: a byte cell stands at frame {key[0]}, {key[1]}, offset {key[2]}, "
-                      "where the trace has no byte of a record")
-
-
-def check_changes(label, trace, number, state):
-    """The cells and values marked as changed are those the trace changed since the step
-    before, each variable with the words of the line that changed it."""
-    said = told(trace, number)
-    marked = {(c["frame"], c["variable"], c["offset"]) for c in state["cells"] if c["changed"]}
-
-    def spell(keys):
-        return ", ".join(f"{v} byte {o} (frame {f})" for f, v, o in sorted(keys)) or "none"
-
-    expect(marked == said["bytes"],
-           f"{label}: marks the bytes {spell(marked)} as changed; the trace changed "
-           f"{spell(said['bytes'])}")
-    shown = {v["key"]: v for v in state["variables"]}
-    changed = {key for key, v in shown.items() if v["changed"]}
-    expect(changed == set(said["variables"]),
-           f"{label}: marks the variables {sorted(changed) or 'none'} as changed; the trace "
-           f"changed {sorted(said['variables']) or 'none'}")
-    for key, words in said["variables"].items():
-        badge = shown.get(key, {}).get("badge")
-        expect(badge == words, f"{label}: {key} is marked {quoted(badge)}, expected \"{words}\"")
-        fields = shown.get(key, {}).get("fields")
-        if key in said["fields"]:
-            expect(fields == said["fields"][key],
-                   f"{label}: {key}'s decoded fields marked as changed are {fields}, expected "
-                   f"{said['fields'][key]}")
-
-
-def check_values(label, step, state):
-    """Each record's fields decoded, each pointer's address (the digits of its target's
-    address) and its words."""
-    shown = {v["key"]: v for v in state["variables"]}
-    drawn = {(p["frame"], p["name"]): p for p in state["pointers"]}
-    address_of = {(f, v["name"]): v["address"]
-                  for f, frame in enumerate(step["frames"]) for v in frame["variables"]}
-    for f, frame in enumerate(step["frames"]):
-        for variable in frame["variables"]:
-            key = f"{f}:{variable['name']}"
-            row = shown.get(key)
-            if row is None:
-                expect(False, f"{label}: {key} is not drawn")
-                continue
-            title = f"{variable['name']}: {variable['type']}, {variable['size']} bytes at " \
-                    f"0x{variable['address']:x}"
-            expect(row["title"].strip() == title,
-                   f"{label}: {key}'s title reads {quoted(row['title'])}, expected \"{title}\"")
-            if "fields" in variable:
-                expect(row["decoded"] == words_for(variable),
-                       f"{label}: {variable['name']}'s decoded value reads "
-                       f"{quoted(row['decoded'])}, expected \"{words_for(variable)}\"")
-            elif "pointer" in variable:
-                pointer = drawn.get((f, variable["name"]), {})
-                if not variable["known"]:
-                    number = "??"
-                elif variable["pointer"] == 0:
-                    number = "null"
-                else:
-                    number = f"0x{variable['pointer']:x}"
-                expect(pointer.get("text") == number,
-                       f"{label}: {variable['name']}'s value box reads "
-                       f"{quoted(pointer.get('text'))}, expected \"{number}\"")
-                target = variable.get("points_at")
-                if variable["known"] and variable["pointer"] and target:
-                    aimed = address_of[(target["frame"], target["variable"])] + target["offset"]
-                    expect(variable["pointer"] == aimed and number == f"0x{aimed:x}",
-                           f"{label}: {variable['name']} reads {number}, but "
-                           f"{target['variable']} + {target['offset']} is at 0x{aimed:x}")
-                words = None if variable["known"] and variable["pointer"] == 0 \
-                    else words_for(variable)
-                expect(pointer.get("points") == words,
-                       f"{label}: {variable['name']} says {quoted(pointer.get('points'))}, "
-                       f"expected {quoted(words)}")
+            target = variable.get("points_at") or {}
+            if variable["set"] and target.get("kind") == "variable":
+                aimed = step["frames"][target["frame"]]["variables"]
+                address = next(int(v["address"], 16) for v in aimed
+                               if v["name"] == target["variable"]) + target["offset"]
+                expect(int(variable["pointer"], 16) == address,
+                       f"{label}: {variable['name']} holds {variable['pointer']}, but "
+                       f"{target['variable']} + {target['offset']} is at {address:#x}")
 
 
 def check_source(label, trace, number, state):
-    """The line that runs next and the line that ran, each marked in words; the line that runs
-    next inside the pane's visible box; no line cut off at the side."""
-    steps = trace["steps"]
-    step = steps[number]
-    expected = {step["line"]: "next"}
-    note = None
-    if number:
-        before = steps[number - 1]
-        if before["file"] == step["file"]:
-            expected[before["line"]] = ("ran, next" if before["line"] == step["line"] else "ran")
-        else:
-            note = told(trace, number)["ran"]
-    marked = {m["line"]: m["marker"] for m in state["marked"]}
-    expect(marked == expected,
-           f"{label}: the source marks the lines {marked or 'none'}, expected {expected} (the "
+    """The line that runs next and the line that ran, each marked in words (the line that ran
+    named beside the source where it is in another file, or out of the strip's view); the line
+    that runs next inside the pane's visible box; no line cut off at the side."""
+    said = expected.told(trace, number)
+    step = said["step"]
+    ran = said["ran"]
+    shown_file = step["file"] or (ran and ran[0])
+    expect(state["file"] == shown_file,
+           f"{label}: the source shown is {quoted(state['file'])}, expected {quoted(shown_file)}")
+    wanted = {}
+    if ran and ran[0] == shown_file:
+        wanted[ran[1]] = "ran"
+    if step["line"] is not None:
+        wanted[step["line"]] = "ran, next" if wanted.get(step["line"]) else "next"
+    marked = dict(state["marked"])
+    expect(marked == wanted,
+           f"{label}: the source marks the lines {marked or 'none'}, expected {wanted} (the "
            "line that runs next and the line that ran, in words)")
-    expect(state["note"] == note,
-           f"{label}: the note of the line that ran in another file reads {quoted(state['note'])},"
-           f" expected {quoted(note)}")
-    line, pane = state["currentBox"], state["paneVisible"]
-    expect(line is not None and line["top"] >= pane["top"] - 1
-           and line["bottom"] <= pane["bottom"] + 1,
-           f"{label}: the line that runs next, line {step['line']}, lies outside the source pane's "
-           f"visible box (the line at {line and round(line['top'])} to "
-           f"{line and round(line['bottom'])} px, the pane shows {round(pane['top'])} to "
-           f"{round(pane['bottom'])} px)")
+    ran_text = said["story"][0][1]
+    pane = state["paneVisible"]
+
+    def seen(line):
+        return line is not None and line["top"] >= pane["top"] - 1 and \
+            line["bottom"] <= pane["bottom"] + 1
+
+    if ran and ran[0] != shown_file:
+        expect(state["note"] == ran_text,
+               f"{label}: beside the source, the line that ran in another file is named "
+               f"{quoted(state['note'])}, expected {quoted(ran_text)}")
+    elif state["note"] is not None:
+        expect(state["note"] == ran_text and not seen(state["ranBox"]),
+               f"{label}: beside the source stands {quoted(state['note'])}, with the line that "
+               "ran in the strip's view")
+    if step["line"] is not None:
+        line = state["currentBox"]
+        expect(seen(line),
+               f"{label}: the line that runs next, line {step['line']}, lies outside the source "
+               f"pane's visible box (the line at {line and round(line['top'])} to "
+               f"{line and round(line['bottom'])} px, the pane shows {round(pane['top'])} to "
+               f"{round(pane['bottom'])} px)")
     expect(not state["sourceCut"],
-           f"{label}: the source pane scrolls sideways: a line of {step['file']} is cut off")
+           f"{label}: the source pane scrolls sideways: a line of {shown_file} is cut off")
 
 
-def check_step(state, number, trace, where, came_from, size):
-    steps = trace["steps"]
+def check_step(state, number, trace, where, came_from):
+    steps = expected.page_steps(trace)
     step = steps[number]
     total = len(steps)
     label = f"{where}, step {number + 1}"
-    said = told(trace, number)
-    # Announced changes are those since the step shown before, which the walk forward shows.
-    if came_from == number - 1:
-        for change in changes(draw_trace.view(trace), number):
-            expect(change in state["announce"],
-                   f"{label}: the announcement \"{state['announce']}\" leaves out {change}")
+    said = expected.told(trace, number)
     expect(state["position"] == f"Step {number + 1} of {total}",
-           f"{label}: shows \"{state['position']}\"")
-    expect((state["file"], state["line"]) == (step["file"], step["line"]),
-           f"{label}: marks {state['file']} line {state['line']}, not {step['file']} line "
-           f"{step['line']}")
-    expect(state["frames"] == [f["function"] for f in step["frames"]],
-           f"{label}: draws the frames {state['frames']}")
-    expect(state["output"] == step["output"], f"{label}: shows the output {state['output']!r}")
-    expect(state["announce"].startswith(f"Step {number + 1} of {total}, in {step['file']}. "),
-           f"{label}: announces \"{state['announce']}\"")
-    # The line that runs next is heard once (twice only where the line that ran has its number).
-    times = len(re.findall(rf"\bline {step['line']}\b", state["announce"], re.I))
-    ran_too = number and steps[number - 1]["line"] == step["line"]
-    expect(times == 1 or (ran_too and times == 2),
-           f"{label}: the announcement says \"line {step['line']}\" {times} times: "
-           f"\"{state['announce']}\"")
-    expected_announcement = heard(trace, number, came_from)
-    expect(state["announce"] == expected_announcement,
-           f"{label}: the announcement is \"{state['announce']}\", expected "
-           f"\"{expected_announcement}\"")
-    expect(state["story"] == said["story"],
-           f"{label}: the page tells the step as {state['story']}, expected {said['story']}")
-    valuetext = f"Step {number + 1} of {total}, line {step['line']} of {step['file']}"
+           f"{label}: shows {quoted(state['position'])}")
+    ends = {"first": number == 0, "back": number == 0, "next": number == total - 1,
+            "last": number == total - 1}
+    ends = {key: str(value).lower() for key, value in ends.items()}
+    expect(state["ends"] == ends,
+           f"{label}: the buttons say they lead nowhere as {state['ends']}, expected {ends}")
+    valuetext = f"Step {number + 1} of {total}" + (
+        f", line {step['line']} of {step['file']}" if step["file"] else ", the end")
     expect(state["slider"] == {"value": str(number + 1), "text": valuetext},
            f"{label}: the slider stands at {state['slider']}, expected {number + 1} and "
-           f"\"{valuetext}\"")
+           f"{quoted(valuetext)}")
+    story = [list(part) for part in said["story"]]
+    expect(state["story"] == story,
+           f"{label}: the page tells the step as {state['story']}, expected {story}")
+    announced = expected.heard(trace, number, came_from)
+    expect(state["announce"] == announced,
+           f"{label}: the announcement is {quoted(state['announce'])}, expected "
+           f"{quoted(announced)}")
+    expect(state["announcements"] == 1,
+           f"{label}: the live region holds {state['announcements']} paragraphs, not one new one")
+    # The line that runs next is heard as often as the words worked out from the trace say it.
+    if step["line"] is not None:
+        pattern = rf"\bline {step['line']}\b"
+        times = len(re.findall(pattern, state["announce"] or "", re.I))
+        wanted = len(re.findall(pattern, announced, re.I))
+        expect(times == wanted,
+               f"{label}: the announcement says \"line {step['line']}\" {times} times, not "
+               f"{wanted}: {quoted(state['announce'])}")
+    expect(state["output"] == step["output"],
+           f"{label}: shows the output {quoted(state['output'])}, expected "
+           f"{quoted(step['output'])}")
+    printed = said["printed"] or None
+    expect(state["printed"] == printed,
+           f"{label}: marks {quoted(state['printed'])} as printed by this step, expected "
+           f"{quoted(printed)}")
     expect(not state["sideways"], f"{label}: the page scrolls sideways")
     for mark in state["marks"]:
         expect(mark["line"] == "underline",
                f"{label}: the change mark on {mark['what']} is not underlined (its computed "
                f"text-decoration-line is {quoted(mark['line'])})")
-    check_cells(label, step, state["cells"])
-    check_changes(label, trace, number, state)
-    check_values(label, step, state)
+    check_memory(label, trace, number, state)
     check_source(label, trace, number, state)
-    if size == (1280, 800):
-        expect(state["scrollY"] == 0, f"{label}: the page has scrolled to {state['scrollY']} px")
-        # Each in view by 40 px at least (a few lines), or whole.
-        for pane, rect in state["panes"].items():
-            seen = rect and min(rect["bottom"], state["height"]) - max(rect["top"], 0)
-            expect(rect and seen >= min(40, rect["bottom"] - rect["top"]),
-                   f"{label}: the {pane} is out of view (at {rect and round(rect['top'])} to "
-                   f"{rect and round(rect['bottom'])} px in a window {state['height']} px high)")
-    arrows = {a["from"]: a for a in state["arrows"]}
-    drawn = {(p["frame"], p["name"]): p for p in state["pointers"]}
-    for f, frame in enumerate(step["frames"]):
-        for variable in frame["variables"]:
-            if "pointer" not in variable:
-                continue
-            key = f"{f}:{variable['name']}"
-            shown = drawn.get((f, variable["name"]))
-            target = variable.get("points_at")
-            if variable["known"] and variable["pointer"] == 0:
-                expect(shown and shown["pointer"] == "null" and shown["text"] == "null",
-                       f"{label}: {variable['name']} is null, but reads {shown}")
-                expect(key not in arrows, f"{label}: a null {variable['name']} has an arrow")
-            elif variable["known"] and target:
-                to = f"{target['frame']}:{target['variable']}:{target['offset']}"
-                arrow = arrows.get(key)
-                expect(arrow and arrow["to"] == to,
-                       f"{label}: {variable['name']} has no arrow to {to} ({arrow})")
-                expect(arrow and arrow["inside"],
-                       f"{label}: the arrow of {variable['name']} ends outside byte {to}")
-                expect(arrow and arrow["starts"],
-                       f"{label}: the arrow of {variable['name']} starts outside its pointer's "
-                       "value box")
 
 
 def position(driver):
@@ -717,11 +469,12 @@ def check_keys(driver, where, total):
             driver.switch_to.active_element.send_keys(Keys.ENTER)
         expect(position(driver) == f"Step {reached} of {total}",
                f"{where}: pressing {name} {total - 1} times reaches \"{position(driver)}\"")
+        # A button that leads nowhere keeps the focus, as a button in use.
         focused = active(driver)
         end = "last" if button == "next" else "first"
-        expect(focused.startswith("button#") and "disabled" not in focused,
-               f"{where}: after the {end} {name}, the focus is on {focused}, not on a button in "
-               "use")
+        expect(focused == f"button#{button}",
+               f"{where}: after the {end} {name}, the focus is on {focused}, not on the "
+               f"{name} button")
     # Last and First.
     driver.find_element(By.ID, "last").click()
     expect(position(driver) == f"Step {total} of {total}",
@@ -803,17 +556,16 @@ def accessibility_node_by_id(driver, node_id):
 
 
 def check_accessibility_tree(driver, where):
-    """What a screen reader gets: plain button names, no arrows, the marked line as a list
-    item that says "next"."""
+    """What a screen reader gets: plain button names, no arrows, the step's number, the marked
+    line as a list item."""
     for key, name in BUTTONS.items():
         node = accessibility_node(driver, f"#{key}")
         got = node and node.get("name", {}).get("value")
         expect(got == name, f"{where}: the {name} button is named {quoted(got)}, not \"{name}\"")
-    node = accessibility_node(driver, "#frames svg")
+    node = accessibility_node(driver, "#drawing svg.arrows")
     expect(node is None or node.get("ignored"),
            f"{where}: the arrows' SVG is in the accessibility tree "
-           f"(as {node and node.get('role', {}).get('value')}); its relations are in words")
-    # The step's number, as a paragraph whose text the tree holds.
+           f"(as {node and node.get('role', {}).get('value')}); what they point at is in words")
     node = accessibility_node(driver, "#position")
     shown = driver.execute_script("return document.getElementById('position').textContent")
     children = node and node.get("childIds") or []
@@ -829,60 +581,57 @@ def check_accessibility_tree(driver, where):
            f"(ignored: {node and node.get('ignored')}), not as a list item")
 
 
-def byte_said(variable, offset, changed):
-    """A record's byte as a screen reader must get it, from the trace: "byte 4 of boy, name[0],
-    4a, J, changed"."""
-    _, hex_text, char, _ = expected_cells(variable)[offset]
-    where = "padding"
-    for field in variable["fields"]:
-        at = offset - field["offset"]
-        if 0 <= at < field["size"]:
-            where = (f"{field['name']}[{at}]" if field["text"] else field["name"]
-                     if field["size"] == 1 else f"{field['name']}'s byte {at}")
-    said = [f"byte {offset} of {variable['name']}", where,
-            "not known" if hex_text == "??" else hex_text]
-    if char:
-        said.append({"\\0": "the terminator", ".": "not printable"}.get(char, char))
-    if changed:
-        said.append("changed")
-    return ", ".join(said)
+def byte_step(trace):
+    """The first page step where a byte changed, where the bytes' names are read."""
+    return next((number for number in range(len(expected.page_steps(trace)))
+                 if any(change["bytes"] for change in
+                        expected.told(trace, number)["changed"].values())), None)
+
+
+def byte_names(trace, number):
+    """Every byte's name at page step number, box by box in the page's order, with the name of
+    the list that holds it."""
+    drawn = expected.memory(trace, number)
+    every = drawn["globals"] + [v for f in drawn["frames"] for v in f["variables"]] + \
+        drawn["heap"]
+    return [(item, cell) for item in every for cell in item["cells"] or []]
 
 
 def check_byte_names(driver, where, trace):
-    """At the first step where a byte changed, each byte of each record is one list item named
-    with its offset, field, hex digits, character and whether it changed; the cells drawn for
-    the eye are kept out of the tree."""
-    steps = trace["steps"]
-    number = next((n for n in range(len(steps)) if told(trace, n)["bytes"]), None)
+    """At the first step where a byte changed, each byte of each box is one list item named
+    with its offset, hex digits, character and marks, in a list named for its box; the cells
+    drawn for the eye are kept out of the tree."""
+    number = byte_step(trace)
     expect(number is not None, f"{where}: no step changes a byte, to read the bytes' names at")
     if number is None:
         return
     driver.execute_script(f"location.hash = '#step={number + 1}'")
     settled(driver)
-    changed = told(trace, number)["bytes"]
-    for f, frame in enumerate(steps[number]["frames"]):
-        for variable in frame["variables"]:
-            if "bytes" not in variable:
-                continue
-            for offset in range(variable["size"]):
-                cell = (f'.byte[data-frame="{f}"][data-variable="{variable["name"]}"]'
-                        f'[data-offset="{offset}"]')
-                node = accessibility_node(driver, cell)
-                name = node and node.get("name", {}).get("value")
-                role = node and node.get("role", {}).get("value")
-                expected = byte_said(variable, offset,
-                                     (str(f), variable["name"], str(offset)) in changed)
-                label = f"{where}, step {number + 1}: byte {offset} of {variable['name']}"
-                expect(role == "listitem" and name == expected,
-                       f"{label} is in the accessibility tree as {role} named {quoted(name)}, "
-                       f"not as a list item named \"{expected}\"")
-                expect(not (node and node.get("childIds")),
-                       f"{label}: its drawn cells (its hex digits, its character) are read out on "
-                       "their own, beside its name")
+    lists = set()
+    for item, cell in byte_names(trace, number):
+        if item["key"] not in lists:
+            lists.add(item["key"])
+            node = accessibility_node(driver, f'.variable[data-key="{item["key"]}"] .bytes')
+            name = node and node.get("name", {}).get("value")
+            expect(name == f"{item['name']}'s bytes",
+                   f"{where}, step {number + 1}: the bytes of {item['name']} are a list named "
+                   f"{quoted(name)}, not \"{item['name']}'s bytes\"")
+        node = accessibility_node(driver, f'.byte[data-key="{item["key"]}"]'
+                                          f'[data-offset="{cell["offset"]}"]')
+        name = node and node.get("name", {}).get("value")
+        role = node and node.get("role", {}).get("value")
+        label = f"{where}, step {number + 1}: byte {cell['offset']} of {item['name']}"
+        expect(role == "listitem" and name == cell["said"],
+               f"{label} is in the accessibility tree as {role} named {quoted(name)}, not as a "
+               f"list item named \"{cell['said']}\"")
+        expect(not (node and node.get("childIds")),
+               f"{label}: its drawn cells (its hex digits, its character) are read out on their "
+               "own, beside its name")
 
 
-def check_forced_colours(driver, where):
-    driver.execute_script("location.hash = '#step=2'")
+def check_forced_colours(driver, where, trace):
+    number = byte_step(trace)
+    driver.execute_script(f"location.hash = '#step={(number or 0) + 1}'")
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
                            {"features": [{"name": "forced-colors", "value": "active"}]})
     try:
@@ -909,7 +658,7 @@ def check_forced_colours(driver, where):
            f"{where}: in forced colours the line that runs next has the background "
            f"{looks['current']}, as every other line has")
     expect(looks["changed"] is not None,
-           f"{where}: no changed byte to look at in forced colours (the check stands at step 2)")
+           f"{where}: no changed byte to look at in forced colours (at step {(number or 0) + 1})")
     if looks["changed"] is not None:
         expect(looks["changed"][0] != "none" and "underline" in looks["changed"][1],
                f"{where}: in forced colours a changed byte is drawn with outline and decoration "
@@ -923,7 +672,7 @@ def pages_in(pdf):
 def check_print(driver, where, trace):
     """Printed, each step is one sheet (A4 and US Letter) with every source line and no
     controls, headed by its step and the line that ran."""
-    total = len(trace["steps"])
+    total = len(expected.page_steps(trace))
     body = driver.find_element(By.TAG_NAME, "body")
     body.send_keys(Keys.HOME)
     for number in range(total):
@@ -944,15 +693,7 @@ def check_print(driver, where, trace):
         finally:
             driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
         expect(not looks["controls"], f"{label}: prints its controls {looks['controls']}")
-        step = trace["steps"][number]
-        if number:
-            before = trace["steps"][number - 1]
-            ran = (f"line {before['line']}" if before["file"] == step["file"]
-                   else f"line {before['line']} of {before['file']}") + " ran"
-        else:
-            ran = "nothing has run yet"
-        head = (f"Step {number + 1} of {total}, {step['file']}: {ran}, line {step['line']} "
-                "runs next")
+        head = expected.told(trace, number)["sheet"]
         expect(looks["head"] == head,
                f"{label}: the sheet does not name its step and the line that ran: its head "
                f"reads {quoted(looks['head'])}, expected \"{head}\"")
@@ -972,46 +713,35 @@ def settled(driver):
 
 def check_relayout(driver, trace, where):
     """The arrows follow a change of layout made after the step was drawn: the window made
-    narrower at a step with an arrow, then wide again; and the line that runs next stays in the
-    source pane's view when the window goes from wide to a phone's and back at the step whose
-    line is furthest down (the console's errors, a ResizeObserver loop among them, are read at
-    the end of the run)."""
-    steps = trace["steps"]
-    with_arrow = [number for number, step in enumerate(steps)
-                  if any(v.get("points_at") for f in step["frames"] for v in f["variables"])]
-    far_down = max(range(len(steps)), key=lambda number: steps[number]["line"])
-    changes = [(far_down, size) for size in ((375, 548), (1280, 900))]
-    if with_arrow:
-        changes = [(with_arrow[0], size) for size in ((1000, 800), (1280, 900))] + changes
-    for number, (width, height) in changes:
-        driver.execute_script(f"location.hash = '#step={number + 1}'")
-        settled(driver)
-        resize(driver, width, height)
-        settled(driver)
-        state = driver.execute_script(STATE)
-        label = f"{where}, step {number + 1}, the window then made {width} x {height}"
-        errors_seen(driver, label)
-        line, pane = state["currentBox"], state["paneVisible"]
-        expect(line is not None and line["top"] >= pane["top"] - 1
-               and line["bottom"] <= pane["bottom"] + 1,
-               f"{label}: the line that runs next, line {steps[number]['line']}, lies outside the "
-               f"source pane's visible box (the line at {line and round(line['top'])} to "
-               f"{line and round(line['bottom'])} px, the pane shows {round(pane['top'])} to "
-               f"{round(pane['bottom'])} px)")
-        for arrow in state["arrows"]:
-            name = arrow["from"].split(":")[1]
-            expect(arrow["starts"], f"{label}: the arrow of {name} starts outside its pointer's "
-                                    "value box")
-            expect(arrow["inside"], f"{label}: the arrow of {name} ends outside byte "
-                                    f"{arrow['to']}")
+    narrower at each step with an arrow, then wide again (the console's errors, a
+    ResizeObserver loop among them, are read at the end of the run)."""
+    with_arrow = [number for number in range(len(expected.page_steps(trace)))
+                  if expected.memory(trace, number)["arrows"]]
+    expect(with_arrow, f"{where}: no step has an arrow, to follow a change of layout with")
+    for number in with_arrow[:1] + with_arrow[-1:]:
+        for width, height in ((1000, 800), (375, 800), (1280, 900)):
+            driver.execute_script(f"location.hash = '#step={number + 1}'")
+            settled(driver)
+            resize(driver, width, height)
+            settled(driver)
+            state = driver.execute_script(STATE)
+            label = f"{where}, step {number + 1}, the window then made {width} x {height}"
+            errors_seen(driver, label)
+            for arrow in state["arrows"]:
+                expect(arrow["starts"], f"{label}: the arrow from {arrow['from']} starts outside "
+                                        "its pointer's first byte")
+                expect(arrow["ends"], f"{label}: the arrow from {arrow['from']} ends outside "
+                                      f"byte {arrow['to']}")
+            expect(len(state["arrows"]) == len(expected.memory(trace, number)["arrows"]),
+                   f"{label}: {len(state['arrows'])} arrows are drawn")
 
 
-# The contrast of every text in the frames, the source pane and the controls, worked out from
-# computed colours as WCAG 2.2 defines it (axe cannot: it leaves the frames to a person). Each
-# text's colour is laid over the backgrounds of its element and of every element up to the
+# The contrast of every text in memory, the source pane, the story and the controls, worked out
+# from computed colours as WCAG 2.2 defines it (axe cannot: it leaves the frames to a person).
+# Each text's colour is laid over the backgrounds of its element and of every element up to the
 # canvas (white), each element's opacity taken as a group's, as a browser paints them; the
-# ratio is that of the two relative luminances, (L1 + 0.05) / (L2 + 0.05). Disabled buttons
-# are exempt (WCAG 1.4.3: inactive components).
+# ratio is that of the two relative luminances, (L1 + 0.05) / (L2 + 0.05). A button that
+# leads nowhere is exempt (WCAG 1.4.3: inactive components).
 CONTRAST = """
 const parse = (text) => {
   const found = /rgba?\\(([\\d.]+),? ([\\d.]+),? ([\\d.]+)(?:,? \\/? ?([\\d.]+%?))?\\)/.exec(text);
@@ -1060,7 +790,7 @@ for (const area of arguments[0]) {
       if (!own.length || !e.getClientRects().length) continue;
       const style = getComputedStyle(e);
       if (style.visibility !== 'visible' || parseFloat(style.opacity) === 0) continue;
-      if (e.closest('button:disabled')) continue;
+      if (e.closest('button:disabled, button[aria-disabled="true"]')) continue;
       const size = parseFloat(style.fontSize);
       const large = size >= 24 || (size >= 18.66 && parseInt(style.fontWeight, 10) >= 700);
       const fg = luminance(seen(e, true)), bg = luminance(seen(e, false));
@@ -1072,12 +802,12 @@ for (const area of arguments[0]) {
 }
 return {texts, unknown: [...new Set(unknown)]};
 """
-CONTRAST_AREAS = ["#frames", "#source", "nav"]
+CONTRAST_AREAS = ["#memory", "#source", "#story", "nav"]
 
 
 def check_contrast(driver, where, total):
-    """At the first and a middle step: every text in the frames, the source pane and the
-    controls at 4.5:1 against what lies behind it (3:1 where it is large)."""
+    """At the first and a middle step: every text in memory, the source pane, the story and
+    the controls at 4.5:1 against what lies behind it (3:1 where it is large)."""
     for number in sorted({1, (total + 1) // 2}):
         driver.execute_script(f"location.hash = '#step={number}'")
         settled(driver)
@@ -1099,12 +829,12 @@ def check_contrast(driver, where, total):
 def check_page_once(driver, page, trace, where):
     """Checks made once per page at 1280 x 900."""
     check_relayout(driver, trace, where)
-    check_contrast(driver, where, len(trace["steps"]))
+    check_contrast(driver, where, len(expected.page_steps(trace)))
     if webkit:
         return  # what follows asks Chromium's DevTools
     check_accessibility_tree(driver, where)
     check_byte_names(driver, where, trace)
-    check_forced_colours(driver, where)
+    check_forced_colours(driver, where, trace)
     check_print(driver, where, trace)
     text = pathlib.Path(page).read_text(encoding="utf-8")
     found = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)"', text)
@@ -1112,31 +842,6 @@ def check_page_once(driver, page, trace, where):
     for rule in ("default-src 'none'", "base-uri 'none'", "form-action 'none'"):
         expect(rule in policy,
                f"{where}: the page's Content-Security-Policy \"{policy}\" lacks {rule}")
-
-
-def memory_said(step):
-    """A step's frames as the text without the script must give them: each variable's address,
-    and a record's bytes or a pointer's address beside what it holds."""
-    lines = []
-    for frame in step["frames"]:
-        lines.append(f"{frame['function']}'s frame, at {frame['file']} line {frame['line']}")
-        for variable in frame["variables"]:
-            title = (f"  {variable['name']}: {variable['type']}, {variable['size']} bytes at "
-                     f"0x{variable['address']:x}")
-            if "bytes" in variable:
-                cells = expected_cells(variable)
-                lines.append(f"{title}: {words_for(variable)}")
-                lines.append("    bytes: " + " ".join(cells[offset][1]
-                                                     for offset in range(variable["size"])))
-            elif "pointer" in variable and not variable["known"]:
-                lines.append(f"{title}: ?? (not set yet)")
-            elif "pointer" in variable and variable["pointer"] == 0:
-                lines.append(f"{title}: null")
-            elif "pointer" in variable:
-                lines.append(f"{title}: 0x{variable['pointer']:x} ({words_for(variable)})")
-            else:
-                lines.append(f"{title}: {words_for(variable)}")
-    return "\n".join(lines)
 
 
 # Where the script does not run: turned off; refused by the Content-Security-Policy (its hash no
@@ -1155,10 +860,11 @@ def check_without_scripts(page, trace):
 
 
 def check_text_only(page, trace, how, scripts=True, refused=False, prelude=None):
-    """No controls, every step as text, in order, with its addresses and bytes; and #step=N
-    lands on step N's text."""
+    """No controls, every step as text, in order, with its story, its memory (whole at the first
+    step, then what the step changed and the frames it began) and what it printed; everything
+    the program printed; and #step=N lands on step N's text."""
     where = f"{pathlib.Path(page).name} {how}"
-    steps = trace["steps"]
+    steps = expected.page_steps(trace)
     number = min(9, len(steps))
     folder = tempfile.mkdtemp()
     profile = tempfile.mkdtemp()
@@ -1179,16 +885,21 @@ def check_text_only(page, trace, how, scripts=True, refused=False, prelude=None)
             looks = driver.execute_script("""
                 const shown = (e) => !!e && e.getClientRects().length > 0;
                 const target = document.getElementById(arguments[0]);
-                return {controls: [...document.querySelectorAll('button, input, #frames, #source')]
+                const said = (li, selector) => li.querySelector(selector)?.textContent ?? null;
+                const outputs = [...document.querySelectorAll('#every-step > pre.output')];
+                return {controls: [...document.querySelectorAll(
+                          'button, input, #frames, #source, #stepper')]
                           .filter(shown).map(c => c.id || c.tagName),
                         landed: shown(target) ? target.getBoundingClientRect().top : null,
                         scrollY: window.scrollY,
+                        printed: outputs.length ? outputs[outputs.length - 1].textContent : null,
                         steps: [...document.querySelectorAll('#every-step li')].filter(shown)
-                          .map(li => ({title: li.querySelector('h3')?.textContent,
-                                       story: li.querySelector('.story')?.textContent,
-                                       state: li.querySelector('.state')?.textContent,
-                                       memory: li.querySelector('.memory')?.textContent,
-                                       output: li.querySelector('.output')?.textContent}))};""",
+                          .map(li => ({title: said(li, 'h3'), story: said(li, '.story'),
+                                       heading: [...li.querySelectorAll('p')]
+                                         .filter(p => !p.classList.contains('story'))
+                                         .map(p => p.textContent),
+                                       memory: said(li, '.memory'),
+                                       output: said(li, '.output')}))};""",
                 f"step={number}")
         finally:
             driver.quit()
@@ -1203,17 +914,23 @@ def check_text_only(page, trace, how, scripts=True, refused=False, prelude=None)
         expect(looks["landed"] is not None and abs(looks["landed"]) <= 2 and looks["scrollY"] > 0,
                f"{where}: #step={number} does not land on step {number}'s text (its top at "
                f"{looks['landed']} px, the page scrolled to {looks['scrollY']} px)")
+        everything = trace["output"] or "(nothing)"
+        expect(looks["printed"] == everything,
+               f"{where}: under everything the program printed stands {quoted(looks['printed'])}"
+               f", expected {quoted(everything)}")
     for number, (shown, step) in enumerate(zip(looks["steps"], steps)):
         label = f"{where}, step {number + 1}"
-        said = told(trace, number)
-        expected = {"title": f"Step {number + 1} of {len(steps)}: {step['file']} line "
-                             f"{step['line']}",
-                    "story": " ".join(said["story"]), "state": said["state"],
-                    "memory": memory_said(step),
-                    "output": step["output"] or "Nothing printed yet."}
-        for piece, text in expected.items():
+        said = expected.told(trace, number)
+        memory, whole = expected.memory_text(trace, number)
+        place = f"{step['file']} line {step['line']}" if step["file"] else "the end"
+        headings = ([("Memory:" if whole else "What it changed:")] if memory else []) + \
+            (["Printed by this step:"] if said["printed"] else [])
+        wanted = {"title": f"Step {number + 1} of {len(steps)}: {place}",
+                  "story": expected.story_text(said), "heading": headings,
+                  "memory": memory or None, "output": said["printed"] or None}
+        for piece, text in wanted.items():
             expect(shown[piece] == text,
-                   f"{label}: its {piece} reads {quoted(shown[piece])}, expected \"{text}\"")
+                   f"{label}: its {piece} reads {quoted(shown[piece])}, expected {quoted(text)}")
 
 
 def check_index(page, url_of):
@@ -1242,6 +959,7 @@ HOSTILE = ["-->", "</script x", "</SCRIPT>", "<![CDATA[ ]]>", "</style>", "\u202
            "<!--<script>"]
 
 
+
 def check_hostile_source(trace, plant):
     """A copy drawn from a trace whose source lines hold HOSTILE must still step, and show them."""
     changed = json.loads(json.dumps(trace))
@@ -1251,7 +969,7 @@ def check_hostile_source(trace, plant):
     folder = tempfile.mkdtemp()
     try:
         path = os.path.join(folder, "hostile.html")
-        text = draw_trace.page(changed)
+        text = steptrace_page.page(changed)
         if plant:
             text = plant.edit_hostile(text)
         pathlib.Path(path).write_text(text, encoding="utf-8")
@@ -1263,16 +981,17 @@ def check_hostile_source(trace, plant):
             looks = driver.execute_script("""
                 const lines = [...Array(arguments[0]).keys()].map(n => document.querySelector(
                     `#source .line[data-line="${n + 1}"] .code`)?.textContent ?? null);
-                return {position: document.getElementById('position')?.textContent, lines};""",
+                return {position: document.getElementById('position')?.textContent,
+                        stepper: !document.getElementById('stepper')?.hidden, lines};""",
                 len(HOSTILE))
         finally:
             driver.quit()
             shutil.rmtree(profile, ignore_errors=True)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    total = len(trace["steps"])
+    total = len(expected.page_steps(trace))
     shown = ", ".join(text for text in HOSTILE if text.isprintable())
-    expect(looks["position"] == f"Step 2 of {total}",
+    expect(looks["position"] == f"Step 2 of {total}" and looks["stepper"],
            f"a page whose source holds {shown} does not step: after "
            f"ArrowRight it shows {quoted(looks['position'])}")
     for number, line in enumerate(looks["lines"]):
@@ -1305,12 +1024,12 @@ def run(page, trace, width, height, once, walk=True):
             driver.switch_to.frame(driver.find_element(By.ID, "view"))
             shown_width = driver.execute_script("return window.innerWidth")
         expect(shown_width == width, f"{where}: the page is {shown_width} px wide")
-        steps = trace["steps"]
+        total = len(expected.page_steps(trace))
         body = driver.find_element(By.TAG_NAME, "body")
 
         def check(number, came_from):
             state = driver.execute_script(STATE)
-            check_step(state, number, trace, where, came_from, (width, height))
+            check_step(state, number, trace, where, came_from)
             if (width, height) in ONE_VIEW:
                 check_one_view(driver, f"{where}, step {number + 1}")
             if width < 600:
@@ -1318,22 +1037,22 @@ def run(page, trace, width, height, once, walk=True):
 
         if walk:
             check(0, None)
-            for number in range(1, len(steps)):
+            for number in range(1, total):
                 body.send_keys(Keys.ARROW_RIGHT)
                 check(number, number - 1)
             body.send_keys(Keys.ARROW_RIGHT)  # past the last step: stays there
-            check(len(steps) - 1, len(steps) - 2)
+            check(total - 1, total - 2)
             body.send_keys(Keys.ARROW_LEFT)
-            check(len(steps) - 2, len(steps) - 1)
+            check(total - 2, total - 1)
             driver.find_element(By.ID, "back").click()
-            check(len(steps) - 3, len(steps) - 2)
+            check(total - 3, total - 2)
             driver.find_element(By.ID, "next").click()
-            check(len(steps) - 2, len(steps) - 3)
+            check(total - 2, total - 3)
             body.send_keys(Keys.HOME)
-            check(0, len(steps) - 2)
+            check(0, total - 2)
             if (width, height) == SIZES[0]:  # the keys and the address, at one size
-                check_keys(driver, where, len(steps))
-                check_address(driver, url, where, len(steps))
+                check_keys(driver, where, total)
+                check_address(driver, url, where, total)
         if once:
             check_page_once(driver, page, trace, where)
             check_index(page, lambda index: (urls.append(index.as_uri()),
@@ -1365,7 +1084,9 @@ def check_one_view(driver, label):
         const usable = (e) => { const r = e.getBoundingClientRect();
           const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
           return !!hit && (hit === e || e.contains(hit)); };
-        const parts = [['the line that runs next', document.querySelector('#source .current')]];
+        // At the end, where no frame is left, no line runs next.
+        const parts = document.querySelector('.frame') ?
+          [['the line that runs next', document.querySelector('#source .current')]] : [];
         document.querySelectorAll('.frame').forEach(f =>
           parts.push([`${f.dataset.function}'s frame`, f]));
         ["back", "next"].forEach(id =>
@@ -1462,22 +1183,21 @@ def comments_escaped_only(text):
 
 
 PLANTS = {plant.name: plant for plant in [
-    Plant("scroll_from_body", "by_value_demo", "1280x800",
+    Plant("scroll_from_body", "by_value_demo", "1280x900",
           "lies outside the source pane's visible box",
-          [("const top = next.getBoundingClientRect().top - source.getBoundingClientRect().top -\n"
-            "    source.clientTop + source.scrollTop;\n"
-            "  source.scrollTop = Math.max(0, top - (source.clientHeight - next.offsetHeight) / "
-            "3);",
-            "const marked = next;\n"
-            "  source.scrollTop = marked.offsetTop - source.clientHeight / 3;")]),
-    Plant("arrows_before_output", "person_demo", "once",
-          "starts outside its pointer's value box",
-          [("  drawArrows(step);\n  announce(from);", "  announce(from);"),
-           ("  showOutput(step);\n", "  drawArrows(step);\n  showOutput(step);\n"),
-           ("      drawArrows(steps[current]);\n", "")]),
+          [("      source.scrollTop = Math.max(0, top - (room - (bottom - top)) / 3);",
+            "      source.scrollTop = next.offsetTop - room / 3;"),
+           ("  source.scrollTop = Math.max(0, nextTop - (room - next.offsetHeight) / 3);",
+            "  source.scrollTop = next.offsetTop - room / 3;")]),
+    # Drawn before the step's boxes are, and not again when they move: the arrows of the step
+    # before.
+    Plant("arrows_before_memory", "person_demo", "1280x900", "has no arrow to",
+          [("  showMemory(step);\n  showOutput(step);\n  drawArrows();\n",
+            "  drawArrows();\n  showMemory(step);\n  showOutput(step);\n"),
+           ('  watcher.observe(byId("drawing"));\n', "")]),
     Plant("focus_to_body", "person_demo", "1280x900", "after the last Next, the focus is on body",
-          [("  if (active instanceof HTMLButtonElement && active.disabled) {",
-            "  if (false) {")]),
+          [('byId(id).setAttribute("aria-disabled", String(end)));',
+            'byId(id).setAttribute("aria-disabled", String(end)) || (byId(id).disabled = end));')]),
     Plant("modifier_arrows", "person_demo", "1280x900", "Alt+ArrowRight stepped the run",
           [("const modified = event.altKey || event.ctrlKey || event.metaKey || event.shiftKey;",
             "const modified = false;")]),
@@ -1506,12 +1226,18 @@ PLANTS = {plant.name: plant for plant in [
           "the Next button is named \"Next →\", not \"Next\"",
           [('id="next">Next</button>', 'id="next">Next &rarr;</button>')]),
     Plant("announce_changes_only", "person_demo", "1280x900", "the announcement is",
-          [("    said += step.story;", '    said += step.change_texts.join(" ");')]),
+          [("    said += storyOf(step);",
+            '    said += step.change_texts.map((text) => texts[text]).join(" ");')]),
     Plant("announce_back_as_forward", "person_demo", "1280x900",
-          "step 15: the announcement is",
-          [("said += `Went back one step. ${step.moment}`;", "said += step.story;")]),
+          "step 16: the announcement is",
+          [("said += `Went back one step. ${moment}`;", "said += storyOf(step);")]),
     Plant("announce_without_output", "person_demo", "1280x900", "step 4: the announcement is",
-          [("    said += step.story;", '    said += step.story.replace(step.printed_text, "");')]),
+          [("    said += storyOf(step);",
+            "    said += storyOf(step).replace(` ${texts[step.printed_text]}`, \"\");")]),
+    Plant("announce_as_text", "by_value_demo", "1280x900",
+          "the live region holds 0 paragraphs, not one new one",
+          [('  byId("announce").replaceChildren(make("p", "", said));',
+            '  byId("announce").textContent = said;')]),
     Plant("controls_without_script", "person_demo", "noscript", "without scripts: the controls",
           [('<div id="stepper" hidden>', '<div id="stepper">')]),
     Plant("no_steps_without_script", "person_demo", "noscript",
@@ -1521,30 +1247,21 @@ PLANTS = {plant.name: plant for plant in [
           "with its script refused: the page shows 0 steps as text",
           [('<section id="every-step" aria-labelledby', '<noscript><section id="every-step" '
             'aria-labelledby'),
-           ("</ol>\n</section>\n</main>", "</ol>\n</section></noscript>\n</main>")]),
+           ("</pre>\n</section>\n</main>", "</pre>\n</section></noscript>\n</main>")]),
     Plant("no_feature_check", "by_value_demo", "noscript",
           "where replaceChildren is missing: the page shows 0 steps as text",
           [('if (typeof Element.prototype.replaceChildren === "function" &&', "if (true ||")]),
     Plant("step_text_without_id", "person_demo", "noscript",
           "without scripts: #step=9 does not land on step 9's text",
           [('<li id="step=9">', '<li id="step-9">')]),
-    Plant("printed_with_controls", "person_demo", "once", "prints its controls",
-          [("  nav, #frames svg, .keys { display: none !important; }\n", "")]),
-    Plant("resize_loses_the_line", "person_demo", "once",
-          "the window then made 375 x 548: the line that runs next",
-          [("      scrollToNext();\n      drawArrows", "      drawArrows")]),
     Plant("phone_strip_too_tall", "by_value_demo", "375x548", "is not in the one view",
-          [("  #source { max-height: 5.2em; }", "  #source { max-height: 12em; }")]),
-    Plant("short_tablet_story_above_frames", "by_value_demo", "1024x700",
-          "is not in the one view",
-          [('  #panes { grid-template-areas: "source memory" "story memory" "output memory"; }\n',
-            "")]),
+          [("  #source { max-height: 5.9em; }", "  #source { max-height: 24em; }")]),
     Plant("resize_observer_loop", "person_demo", "once",
           "the page met the error \"ResizeObserver loop completed",
-          [("    relayout = requestAnimationFrame(() => {",
-            "    relayout = ((draw) => draw())(() => {"),
-           ('  frames.querySelector("svg")?.remove();\n', ""),
-           ("#frames svg { position: absolute;", "#frames svg { position: static;")]),
+          [("    relayout = requestAnimationFrame(guarded(() => {",
+            "    relayout = ((draw) => draw())(guarded(() => {"),
+           ('  drawing.querySelector("svg.arrows")?.remove();\n', ""),
+           ("#drawing svg.arrows { position: absolute;", "#drawing svg.arrows { position: static;")]),
     Plant("sheet_unnamed", "person_demo", "once",
           "the sheet does not name its step and the line that ran",
           [("  #sheet-head { display: block; margin: 0 0 0.2rem; font-weight: 700; }\n", "")]),
@@ -1558,77 +1275,76 @@ PLANTS = {plant.name: plant for plant in [
           [("  .line.current { forced-color-adjust: none; background: Highlight; "
             "color: HighlightText; }\n", "")]),
     Plant("pale_frame_label", "person_demo", "once",
-          'span.field ("no", rgb(170, 170, 170)) is 2.26:1, under 4.5:1',
-          [("height: 1rem; color: #4a4a4a;", "height: 1rem; color: #aaa;")]),
+          'span.label ("no", rgb(170, 170, 170)) is 2.32:1, under 4.5:1',
+          [("height: 0.9rem; color: #4a4a4a;", "height: 0.9rem; color: #aaa;")]),
     Plant("pale_line_numbers", "by_value_demo", "once",
           '> span.number ("1", rgb(150, 150, 150)) is 2.74:1, under 4.5:1',
           [(".line .number { text-align: right; color: #4a4a4a; }",
             ".line .number { text-align: right; color: #969696; }")], browser="webkit"),
     Plant("announce_line_twice", "person_demo", "1280x900",
           "step 1: the announcement says \"line ",
-          [("let said = `Step ${current + 1} of ${steps.length}, in ${step.file}. `;",
-            "let said = `Step ${current + 1} of ${steps.length}: ${step.file} line "
-            "${step.line}. `;")]),
+          [("let said = `Step ${current + 1} of ${steps.length}. `;",
+            "let said = `Step ${current + 1} of ${steps.length}, line ${step.line}. `;")]),
     Plant("byte_unnamed", "by_value_demo", "once",
           "is in the accessibility tree as listitem named \"\", not as a list item named",
-          [('    cell.setAttribute("aria-label", byteSaid(variable, offset, hex,\n'
-            '      Boolean(change && change.bytes.includes(offset))));\n', "")]),
+          [('    cell.setAttribute("aria-label", said.join(", "));\n', "")]),
     Plant("bytes_read_as_digits", "person_demo", "once",
           "its drawn cells (its hex digits, its character) are read out on their own",
           [('    cell.querySelectorAll("span").forEach((part) => part.setAttribute("aria-hidden", '
             '"true"));\n', "")]),
     Plant("no_index", "person_demo", "once", "index.html is missing", drop_index=True),
     Plant("underline_dropped", "person_demo", "1280x900", "is not underlined",
-          [("                     text-decoration-line: underline; text-decoration-thickness: 2px;",
-            "                     text-decoration-line: underline 2px;")]),
+          [("                     text-decoration-line: underline; text-decoration-thickness: 2px; }",
+            "                     text-decoration-line: underline 2px; }")]),
     # In WebKit: a declaration it drops in every version (Debian 12's WebKitGTK dropped the
     # shorthand "text-decoration: underline 2px" too; Debian 13's takes it).
     Plant("underline_dropped_in_webkit", "person_demo", "1280x900", "is not underlined",
-          [("                     text-decoration-line: underline; text-decoration-thickness: 2px;",
-            "                     text-decoration-line: underline 2px;")], browser="webkit"),
+          [("                     text-decoration-line: underline; text-decoration-thickness: 2px; }",
+            "                     text-decoration-line: underline 2px; }")], browser="webkit"),
     Plant("lines_unlabelled", "person_demo", "1280x900", "the source marks the lines",
           [("marker.textContent = marker.textContent ? `${marker.textContent}, ${word}` : word;",
             "")]),
     Plant("changes_unmarked", "person_demo", "1280x900", "as changed; the trace changed",
           [('      cell.classList.add("changed");\n', "")]),
-    Plant("values_not_decoded", "person_demo", "1280x900", "'s decoded value reads",
-          [('const shown = make("span", "field-value", field.text);',
-            'const shown = make("span", "field-value", "");')]),
-    Plant("pointer_without_address", "person_demo", "1280x900", "p's value box reads",
-          [('make("span", "value", variable.known ? variable.pointer : "??")',
-            'make("span", "value", variable.known ? variable.value : "??")')]),
+    Plant("unset_bytes_unmarked", "by_value_demo", "1280x900",
+          "is not marked not set by the program",
+          [('      cell.classList.add("unset");\n', "")]),
+    Plant("values_not_decoded", "person_demo", "1280x900", "'s value in words reads",
+          [('box.append(name, make("div", "says", texts[variable.says]));',
+            'box.append(name, make("div", "says", ""));')]),
+    # The line that made a change is the caller's, where a call's value was stored on return.
+    Plant("changed_by_the_line_that_ran", "person_demo", "1280x900",
+          "is marked ['changed by line 14 of src/person.cpp'], expected ['changed by line 15']",
+          [("  const by = step.by ? {file: fileOf(step.by[0]), line: step.by[1]} : ranOf(step);",
+            "  const by = ranOf(step);")]),
     Plant("lines_cut", "person_demo", "1280x900", "the source pane scrolls sideways",
           [(".line .code { white-space: pre-wrap; overflow-wrap: anywhere; }",
             ".line .code { white-space: pre; }")]),
-    Plant("output_below_the_fold", "by_value_demo", "1280x800", "the output pane is out of view",
-          [("#source { max-height: max(11rem, calc(100vh - 27rem));",
-            "#source { max-height: none;")]),
     Plant("phone_controls_scroll_away", "person_demo", "375x800", "the Next button is out of view",
           [("nav { position: sticky;", "nav { position: static;")]),
     Plant("address_ignored", "person_demo", "1280x900", "#step=9 opens \"Step 1 of",
-          [("go(stepInAddress());\n", "go(0);\n")]),
+          [("  go(stepInAddress(), false);\n", "  go(0, false);\n")]),
     Plant("history_grows", "person_demo", "1280x900", "history entries",
           [("history.replaceState(", "history.pushState(")]),
     # One for each comparison of a step that a weaker one would let through: the story whole,
     # not its first sentence; the character cells, not only the bytes; the arrow's target and
     # its end, not only that there is an arrow.
     Plant("story_without_printed_line", "person_demo", "1280x900", "the page tells the step as",
-          [('    story.append(make("p", "printed-text", step.printed_text));\n', "")]),
-    Plant("character_cells_blank", "person_demo", "1280x900", "the character cell shows",
-          [('cell.append(make("span", "char", variable.chars[offset] || ""));',
-            'cell.append(make("span", "char", ""));')]),
+          [('    story.append(make("p", "printed-text", texts[step.printed_text]));\n', "")]),
+    Plant("character_cells_blank", "person_demo", "1280x900", "the char cell shows",
+          [('make("span", "char", chars.get(offset) || "")', 'make("span", "char", "")')]),
     Plant("arrow_to_the_next_byte", "person_demo", "1280x900", "has no arrow to",
-          [('[data-variable="${target.variable}"][data-offset="${target.offset}"] .hex`);',
-            '[data-variable="${target.variable}"][data-offset="${target.offset + 1}"] .hex`);'),
-           ("path.dataset.to = `${target.frame}:${target.variable}:${target.offset}`;",
-            "path.dataset.to = `${target.frame}:${target.variable}:${target.offset + 1}`;")]),
+          [('`[data-offset="${target.offset}"] .hex`);',
+            '`[data-offset="${target.offset + 1}"] .hex`);'),
+           ("path.dataset.to = `${to}@${target.offset}`;",
+            "path.dataset.to = `${to}@${target.offset + 1}`;")]),
     Plant("arrow_ends_beside_its_byte", "person_demo", "1280x900", "ends outside byte",
-          [("const ex = end.left + Math.min(5, end.width / 2) - area.left;",
-            "const ex = end.right + 12 - area.left;")]),
+          [("const ex = stop.left - area.left - 2;", "const ex = stop.right + 12 - area.left;")]),
     Plant("no_last_button", "person_demo", "1280x900", "the page has no Last button",
           [('<button type="button" id="last">Last</button>', ""),
-           ('byId("last").disabled = current === last;', ""),
-           ('byId("last").addEventListener("click", () => go(steps.length - 1));', "")]),
+           ('forEach(([id, end]) => byId(id).setAttribute(',
+            'forEach(([id, end]) => byId(id) && byId(id).setAttribute('),
+           ('    byId(id).addEventListener("click",', '    byId(id)?.addEventListener("click",')]),
 ]}
 
 
@@ -1683,6 +1399,16 @@ def planted(name, page, trace_path):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def drawn_from(page, trace):
+    """The page as this trace draws it, with this trace's addresses, and the committed page's
+    own introduction and note at its top. That the committed page is what its own data draws
+    is checked by the lesson's check of its pages."""
+    text = pathlib.Path(page).read_text(encoding="utf-8")
+    intro = re.search(r'<p class="intro">(.*?)</p>\n</header>', text, re.S)
+    note = re.search(r"\A<!DOCTYPE html>\n<!-- (.*?) -->\n", text, re.S)
+    return steptrace_page.page(trace, intro and intro.group(1), note and note.group(1))
+
+
 def main():
     arguments = sys.argv[1:]
     if arguments == ["--list"]:
@@ -1717,10 +1443,8 @@ def main():
         skip(f"no trace was made: {trace_path}")
     with open(trace_path, encoding="utf-8") as trace_file:
         trace = json.load(trace_file)
-    # The browser opens this trace's drawing of the page, with this trace's addresses, beside
-    # the committed index. That the committed page is this drawing, addresses aside, is checked
-    # once, by docs.pages_are_drawn_from_a_real_run (draw_trace.py check-pages).
-    fresh = pathlib.Path(page).read_text(encoding="utf-8") if as_drawn else draw_trace.page(trace)
+    fresh = pathlib.Path(page).read_text(encoding="utf-8") if as_drawn else \
+        drawn_from(page, trace)
     folder = tempfile.mkdtemp()
     drawn = os.path.join(folder, os.path.basename(page))
     pathlib.Path(drawn).write_text(fresh, encoding="utf-8")
@@ -1742,7 +1466,7 @@ def main():
         if len(failures) > len(shown):
             shown.append(f"... and {len(failures) - len(shown)} more")
         raise SystemExit("\n".join(shown))
-    print(f"{len(trace['steps'])} steps of {page} match the trace")
+    print(f"{len(expected.page_steps(trace))} steps of {page} match the trace")
 
 
 if __name__ == "__main__":
