@@ -274,6 +274,28 @@ else()
     person_test(NAME ${test} MISSING "${python_missing}"
                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py
                         ${PROJECT_SOURCE_DIR}/docs/worksheet.html ${PROJECT_SOURCE_DIR}/README.md)
+    # The README as a page, docs/lesson.html (tools/lesson/readme_page.py), for a student
+    # without a Markdown viewer: it must be what the README gives now.
+    person_test(NAME docs.lesson_page_is_drawn_from_the_readme MISSING "${python_missing}"
+                COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson/readme_page.py
+                        check ${PROJECT_SOURCE_DIR})
+    person_add_planted_command(lesson_page_stale COMMAND ${Python3_EXECUTABLE}
+                               ${PROJECT_SOURCE_DIR}/tools/lesson/readme_page.py check @ROOT@)
+    # Read on a phone both ways and on a desktop, in Chromium and WebKit: no wider than the
+    # window, the answers folded, code that scrolls reachable by keyboard, links that lead to
+    # files; and its planted faults.
+    set(check_lesson_page ${Python3_EXECUTABLE}
+        ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_lesson_page.py)
+    person_test(NAME docs.lesson_page_reads_in_chromium MISSING "${python_missing}"
+                COMMAND ${check_lesson_page} ${PROJECT_SOURCE_DIR}/docs/lesson.html)
+    person_test(NAME docs.lesson_page_reads_in_webkit MISSING "${python_missing}"
+                COMMAND ${check_lesson_page} --webkit ${PROJECT_SOURCE_DIR}/docs/lesson.html)
+    person_list_faults(pages/check_lesson_page.py lesson_page_faults)
+    foreach(fault IN LISTS lesson_page_faults)
+        person_test(NAME docs.planted.lesson_page_${fault} MISSING "${python_missing}"
+                    COMMAND ${check_lesson_page} --plant ${fault}
+                            ${PROJECT_SOURCE_DIR}/docs/lesson.html)
+    endforeach()
     foreach(fault worksheet_style_not_allowed worksheet_code_lines_wrap
                   worksheet_answer_line_clipped worksheet_without_reference)
         person_add_planted_command(${fault} COMMAND ${Python3_EXECUTABLE}
@@ -303,7 +325,7 @@ else()
                       ${PROJECT_SOURCE_DIR}/docs/by_value_demo.html)
     person_test(NAME ${test} MISSING "${python_missing}"
                 COMMAND ${check_accessibility} --optional ${PROJECT_SOURCE_DIR}/docs/index.html
-                        ${stepped_pages})
+                        --optional ${PROJECT_SOURCE_DIR}/docs/lesson.html ${stepped_pages})
     foreach(fault unnamed_button tampered_axe overlay_over_frames)
         person_test(NAME docs.planted.accessibility_${fault} MISSING "${python_missing}"
                     COMMAND ${check_accessibility} --plant ${fault} ${stepped_pages})
@@ -964,10 +986,12 @@ endif()
 string(JOIN "," later ${later})
 list(TRANSFORM update_docs_commands REPLACE "^@LATER@$" "--later=${later}")
 
-# The worksheet last, from the README as the commands above leave it.
+# The worksheet and the lesson's page last, from the README as the commands above leave it.
 if(update_docs_commands AND Python3_Interpreter_FOUND)
     list(APPEND update_docs_commands COMMAND ${Python3_EXECUTABLE}
-         ${PROJECT_SOURCE_DIR}/tools/lesson/worksheet.py write ${PROJECT_SOURCE_DIR})
+         ${PROJECT_SOURCE_DIR}/tools/lesson/worksheet.py write ${PROJECT_SOURCE_DIR}
+         COMMAND ${Python3_EXECUTABLE}
+         ${PROJECT_SOURCE_DIR}/tools/lesson/readme_page.py write ${PROJECT_SOURCE_DIR})
 endif()
 
 # cmake --build <tree> --target update_docs rewrites every generated block of the documents, and

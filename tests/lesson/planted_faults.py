@@ -444,6 +444,9 @@ FAULTS = [
     Fault("worksheet_stale", "command", README, replace(
         "Predict, then run, compile or read the answer.",
         "Predict first, then run, compile or read the answer."), r"docs/worksheet.html is stale"),
+    Fault("lesson_page_stale", "command", README, replace(
+        "Predict, then run, compile or read the answer.",
+        "Predict first, then run, compile or read the answer."), r"docs/lesson.html is stale"),
     Fault("worksheet_style_not_allowed", "command", "docs/worksheet.html", lambda text: text.replace(
         "<style>", "<style>h1 { color: black; }", 1), r"not allowed by its Content-Security-Policy"),
     # Code lines wrapped at the usual size, as the sheet once printed them: a command breaks.

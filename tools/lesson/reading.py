@@ -105,3 +105,67 @@ class Reading:
             elif child.type == "image":
                 self.links.append(child.attrGet("src"))
         return cursor
+
+
+# Rendering the documents as pages: a marker is a comment, and renders as nothing.
+
+
+def drop_comment(renderer, tokens, index, options, env):
+    """An HTML block or inline HTML as it is, but a comment as nothing."""
+    content = tokens[index].content
+    return "" if content.lstrip().startswith("<!--") else content
+
+
+def markdown(anchors=False):
+    """The parser as GitHub renders the documents, rendering no marker (a comment), or None
+    where markdown-it-py (or, for the headings' anchors, mdit-py-plugins) is missing."""
+    try:
+        from markdown_it import MarkdownIt  # pylint: disable=import-outside-toplevel
+    except ImportError:
+        return None
+    md = MarkdownIt("commonmark", {"html": True}).enable("table")
+    if anchors:
+        try:
+            # pylint: disable-next=import-outside-toplevel
+            from mdit_py_plugins.anchors import anchors_plugin
+        except ImportError:
+            return None
+        md.use(anchors_plugin, min_level=1, max_level=6)
+    md.add_render_rule("html_block", drop_comment)
+    md.add_render_rule("html_inline", drop_comment)
+    return md
+
+
+def parse(md, text):
+    """The tokens of text. A line that starts with a comment is an HTML block up to the
+    comment's end, and the text after it on that line raw HTML; there the comment is taken out
+    of the text, and the text parsed again, so that the line stays part of its paragraph."""
+    while True:
+        tokens = md.parse(text)
+        lines = text.splitlines(keepends=True)
+        changed = False
+        for token in reversed(tokens):  # from the end on, so the earlier lines keep their place
+            content = token.content.lstrip()
+            if token.type != "html_block" or not content.startswith("<!--"):
+                continue
+            if not content[content.find("-->", 2) + 3:].strip():
+                continue  # a comment alone: rendered as nothing
+            first, last = token.map
+            block = "".join(lines[first:last])
+            start = block.find("<!--")
+            end = block.find("-->", start + 2) + 3
+            lines[first:last] = [block[:start] + block[end:]]
+            changed = True
+        if not changed:
+            return tokens
+        text = "".join(lines)
+
+
+def rendered(md, tokens):
+    """The tokens as HTML; a table cell's alignment as a class (the pages allow no style
+    attribute)."""
+    for token in tokens:
+        align = token.attrs.pop("style", "") if token.type in ("th_open", "td_open") else ""
+        if align.startswith("text-align:"):
+            token.attrSet("class", align[len("text-align:"):])
+    return md.renderer.render(tokens, md.options, {}).strip()

@@ -39,12 +39,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from skip_rule import skip  # noqa: E402
 
-try:
-    from markdown_it import MarkdownIt
-except ImportError:
-    MarkdownIt = None
+from lesson.reading import MISSING_PARSER as MISSING  # noqa: E402
+from lesson.reading import markdown, parse, rendered  # noqa: E402  (as the lesson's page)
 
-MISSING = "markdown-it-py was not found (Debian: apt-get install python3-markdown-it)"
 OUTPUT = os.path.join("docs", "worksheet.html")
 SECTION = "Exercises"
 TITLE = "person_demo: exercises"
@@ -68,44 +65,6 @@ SUMMARY = re.compile(r"<summary\b[^>]*>(.*?)</summary\s*>", re.IGNORECASE | re.D
 
 class WorksheetError(Exception):
     """A README that the worksheet cannot be made from."""
-
-
-def drop_comment(renderer, tokens, index, options, env):
-    """An HTML block or inline HTML as it is, but a comment as nothing."""
-    content = tokens[index].content
-    return "" if content.lstrip().startswith("<!--") else content
-
-
-def markdown():
-    md = MarkdownIt("commonmark", {"html": True}).enable("table")
-    md.add_render_rule("html_block", drop_comment)
-    md.add_render_rule("html_inline", drop_comment)
-    return md
-
-
-def parse(md, text):
-    """The tokens of text. A line that starts with a comment is an HTML block up to the
-    comment's end, and the text after it on that line raw HTML; there the comment is taken out
-    of the text, and the text parsed again, so that the line stays part of its paragraph."""
-    while True:
-        tokens = md.parse(text)
-        lines = text.splitlines(keepends=True)
-        changed = False
-        for token in reversed(tokens):  # from the end on, so the earlier lines keep their place
-            content = token.content.lstrip()
-            if token.type != "html_block" or not content.startswith("<!--"):
-                continue
-            if not content[content.find("-->", 2) + 3:].strip():
-                continue  # a comment alone: rendered as nothing
-            first, last = token.map
-            block = "".join(lines[first:last])
-            start = block.find("<!--")
-            end = block.find("-->", start + 2) + 3
-            lines[first:last] = [block[:start] + block[end:]]
-            changed = True
-        if not changed:
-            return tokens
-        text = "".join(lines)
 
 
 def closing(tokens, index):
@@ -216,13 +175,8 @@ def read_exercises(tokens):
 
 
 def render(md, tokens):
-    """The tokens as HTML; a table cell's alignment as a class (the page allows no style
-    attribute)."""
-    for token in tokens:
-        align = token.attrs.pop("style", "") if token.type in ("th_open", "td_open") else ""
-        if align.startswith("text-align:"):
-            token.attrSet("class", align[len("text-align:"):])
-    return PRE.sub(fitted, md.renderer.render(tokens, md.options, {}).strip())
+    """The tokens as HTML, each code block in the size that prints it whole."""
+    return PRE.sub(fitted, rendered(md, tokens))
 
 
 def fitted(match):
@@ -394,7 +348,7 @@ def main(argv):
     if len(argv) != 3 or argv[1] not in ("write", "check"):
         sys.exit(__doc__)
     mode, root = argv[1], argv[2]
-    if MarkdownIt is None:
+    if markdown() is None:
         if mode == "check":
             skip(MISSING)
         sys.exit(f"worksheet.py: {MISSING}")
