@@ -55,7 +55,7 @@ def checker_of(command):
             return os.path.basename(command[index + 1])
         if word.endswith(".py"):
             return os.path.basename(word)
-        if os.path.isfile(os.path.join(word, "__main__.py")):
+        if re.search(r"(^|/)tools/[a-z_]+$", word):
             return os.path.basename(word)  # a package run as a program (python3 tools/lesson)
     if command and os.path.basename(command[0]).startswith("cmake") and "--build" in command:
         return "cmake --build"

@@ -1,5 +1,5 @@
-// An exercise of the README: the by-value program, but returning the address of its copy. It
-// compiles with a warning, and what it then does is undefined.
+// An exercise of the README: the by-value program, but returning the address of its copy. What
+// it then does is undefined.
 #include "person.h"
 
 #include <cstdio>
@@ -11,7 +11,8 @@ person* update_person_by_value(person p)
     std::strcpy(p.name, "tilvane");
     std::printf("in function:\n");
     std::printf("no=%d, name=%s\n", p.no, p.name);
-    return &p; // the address of the copy, which ends with this call
+    person* copy = &p; // the address of the copy, which ends with this call
+    return copy;
 }
 
 int main()
@@ -23,5 +24,6 @@ int main()
     person* result = update_person_by_value(boy);
     std::printf("after function\n");
     std::printf("no=%d, name=%s\n", boy.no, boy.name);
+    std::fflush(stdout); // what is printed so far goes out now, even if the next line crashes
     std::printf("no=%d, name=%s\n", result->no, result->name);
 }

@@ -8,7 +8,7 @@
 #   | GCC 12 and 14 | crashes | crashes |
 #   | Clang 14 and 19 | prints `no=10, name=tilvane` as output line 7 | ... |
 # A run that ends with another status than 0 "crashes"; one that ends with 0 "prints" its
-# output line 7. A label that names versions holds for those only. For a compiler the table does
+# output line 7, or, where the README says it "prints whatever ...", any line 7. A label that names versions holds for those only. For a compiler the table does
 # not name, the test is skipped, but fails where PERSON_REQUIRE_ALL_TESTS is set.
 #   cmake -DCOMPILER=<compiler command, a list> -DFAMILY=GCC|Clang -DVERSION=<major version>
 #         -DSOURCE=<FILE> -DROOT=<project root> -DWORK=<scratch folder>
@@ -101,6 +101,10 @@ foreach(level IN LISTS levels)
             list(GET output_lines 6 line_7)
         endif()
         set(did "prints `${line_7}`")
+        # Whatever a dead frame's bytes hold is not the README's to say: any line 7 will do.
+        if(count GREATER 6 AND cell MATCHES "prints whatever ")
+            string(REGEX MATCH "prints whatever [^|]*" did "${cell}")
+        endif()
     else()
         set(did "crashes")
     endif()

@@ -191,14 +191,14 @@ def one_address_moved(text):
     points elsewhere than the words beside it say (a page that draws from its data)."""
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                     "tools"))
-    import lesson_pages  # pylint: disable=import-outside-toplevel
+    import lesson.pages  # pylint: disable=import-outside-toplevel
     from steptrace import page  # pylint: disable=import-outside-toplevel
 
     shown = page.carried(text)
     value = next(value for value in shown["values"]
                  if value.get("pointer", "0x0") not in ("0x0", None))
     value["pointer"] = f"0x{int(value['pointer'], 16) + 0x40:x}"
-    return lesson_pages.drawn(shown)
+    return lesson.pages.drawn(shown)
 
 
 def swap_behaviour_rows(text):

@@ -296,7 +296,7 @@ def test_an_executable_built_with_g(tmp_path):
 
 
 @pytest.mark.parametrize("compiler", ["c++", "clang++"])
-def test_exercise_4_shows_the_ended_frame_or_the_crash(tmp_path, compiler):
+def test_exercise_4_shows_the_ended_frame(tmp_path, compiler):
     shutil.copytree(EXERCISE_4.parent, tmp_path / "examples/exercises")
     shutil.copytree(ROOT / "src", tmp_path / "src")
     done = steptrace(tmp_path, "examples/exercises/returns_address_of_copy.cpp", "--json",
@@ -306,21 +306,23 @@ def test_exercise_4_shows_the_ended_frame_or_the_crash(tmp_path, compiler):
     trace = json.loads((tmp_path / "trace.json").read_text(encoding="utf-8"))
     jsonschema.validate(trace, SCHEMA, cls=jsonschema.Draft202012Validator)
     page = (tmp_path / "returns_address_of_copy.html").read_text(encoding="utf-8")
-    # Inside the call, p is the copy: a variable of update_person_by_value's own frame.
-    inside = next(step for step in trace["steps"] if len(step["frames"]) == 2)
-    assert inside["frames"][1]["function"].startswith("update_person_by_value")
-    result_steps = [s for s in trace["steps"] if len(s["frames"]) == 1 and s["line"] >= 24]
-    result = variable(result_steps[0], "result")
-    if result["pointer"] == "0x0":
-        # GCC returns null for the address of a local: the run crashes reading through it.
-        crash = next(number for number, line in enumerate(
-            EXERCISE_4.read_text(encoding="utf-8").splitlines(), 1) if "result->no" in line)
-        assert trace["end"]["kind"] == "signal" and trace["end"]["line"] == crash
-        assert trace["steps"][-1]["event"] == "signal"
-    else:
-        assert result["points_at"]["kind"] == "ended"
-        assert result["points_at"]["variable"] == "p"
-        assert "which has ended" in page
+    # Inside the call, p is the copy: a variable of update_person_by_value's own frame, at the
+    # address the function then returns.
+    inside = [step for step in trace["steps"] if len(step["frames"]) == 2]
+    p = variable(inside[0], "p")
+    assert inside[0]["frames"][1]["function"].startswith("update_person_by_value")
+    # Back in main, result holds that address, now of a frame that has ended, to the end of
+    # the run; and the run ends as the program does, with the status it returns.
+    after = [step for step in trace["steps"][trace["steps"].index(inside[-1]) + 1:]
+             if step["frames"]]
+    assert after
+    for step in after[1:]:
+        result = variable(step, "result")
+        assert result["pointer"] == p["address"], step["line"]
+        assert result["points_at"] == {"kind": "ended", "function": "update_person_by_value",
+                                       "variable": "p", "offset": 0}, step["line"]
+    assert trace["end"]["kind"] == "exit" and trace["end"]["status"] == 0
+    assert "which has ended" in page
 
 
 # -- What the tool refuses, and how ------------------------------------------------------------
@@ -376,11 +378,13 @@ def test_the_readmes_command_does_what_it_says(tmp_path):
     page_name = re.search(r"It writes `([^`]+)`", section).group(1)
     page = (tmp_path / page_name).read_text(encoding="utf-8")
     said = [" ".join(quote.split()) for quote in re.findall(r'"([^"]+)"', section)]
-    # As GCC builds it (c++ here), the crash the README quotes is the run's last step; as
-    # Clang does, the pointer into the ended frame.
-    assert said and said[0] in page and said[0] in done.stdout
+    # What the README quotes of the page is on it, as GCC (c++ here) and as Clang build the
+    # program, and the command says how the run ended.
+    assert said and all(quote in page for quote in said), said
+    assert "The program ended with exit status 0." in done.stdout, done.stdout
     clang = subprocess.run(command.split(), cwd=tmp_path, capture_output=True, text=True,
                            stdin=subprocess.DEVNULL, timeout=600, check=False,
                            env=dict(os.environ, CXX="clang++"))
     assert clang.returncode == 0, clang.stderr
-    assert said[1] in (tmp_path / page_name).read_text(encoding="utf-8")
+    page = (tmp_path / page_name).read_text(encoding="utf-8")
+    assert all(quote in page for quote in said), said
