@@ -2,10 +2,12 @@
 session of its own) and listens to what WebKitGTK tells assistive technology over AT-SPI, as
 Orca would: each press of Next must put exactly one new object into the page's live region (an
 object:children-changed:add event on #announce, a status), whose text is that step's
-announcement as check_page.py works it out from the trace. WebKitGTK sends no text-changed event
-for a live region whose text is replaced, so a page that only sets its text is heard by no one.
+announcement as expected_page.py works it out from steptrace's trace. WebKitGTK sends no
+text-changed event for a live region whose text is replaced, so a page that only sets its text is
+heard by no one.
 
-  check_announcements.py PAGE TRACE                the page must pass
+  check_announcements.py PAGE TRACE                the page, as TRACE (steptrace's JSON) draws
+                                                   it, must pass
   check_announcements.py --as-drawn PAGE TRACE     PAGE as given, not drawn from TRACE (how a
                                                    planted fault checks its copy)
   check_announcements.py --plant NAME PAGE TRACE   with the fault NAME planted it must fail:
@@ -13,7 +15,7 @@ for a live region whose text is replaced, so a page that only sets its text is h
       position_in_a_span   "Step N of M" in a span, which WebKit's tree leaves out
 
 It reads WebKit's tree too, at the last step it pressed to: the position's "Step N of M", and
-each record's bytes as list items named with their offsets, fields and values.
+every box's bytes as list items named with their offsets, hex digits, characters and marks.
 
 Needs webkit2gtk-driver, xvfb, dbus, at-spi2-core and python3-pyatspi. Where one is
 missing, it says "SKIPPED: ..." (the test is then skipped), unless PERSON_REQUIRE_ALL_TESTS is
@@ -33,7 +35,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, ".."))
-import draw_trace  # noqa: E402
+import expected_page as expected  # noqa: E402
 from skip_rule import skip  # noqa: E402
 import verdict  # noqa: E402  (a planted fault judged by the check's own exit)
 
@@ -150,14 +152,15 @@ def listen(page, trace):
                 time.sleep(0.5)
         if announce is None:
             problems.append("the page's #announce is not in WebKit's AT-SPI tree")
-            return heard, problems
+            return heard, problems, tree
         role = announce.getRoleName()
         if role != "status bar":
             problems.append(f"#announce is a {role} to AT-SPI, not a status")
 
         def press():
             try:
-                for number in range(1, min(STEPS_HEARD, len(trace["steps"]) - 1) + 1):
+                total = len(expected.page_steps(trace))
+                for number in range(1, min(STEPS_HEARD, total - 1) + 1):
                     with lock:
                         added.clear()
                     driver.find_element(By.ID, "next").click()
@@ -190,18 +193,12 @@ def listen(page, trace):
 
 
 def expected_bytes(trace, number):
-    """The names of the step's bytes, record by record, as check_page.py works them out."""
+    """The names of the step's bytes, box by box in the page's order (globals, frames, heap)."""
     import check_page  # pylint: disable=import-outside-toplevel
-    changed = check_page.told(trace, number)["bytes"]
-    return [check_page.byte_said(variable, offset, (str(f), variable["name"], str(offset))
-                                 in changed)
-            for f, frame in enumerate(trace["steps"][number]["frames"])
-            for variable in frame["variables"] if "bytes" in variable
-            for offset in range(variable["size"])]
+    return [cell["said"] for _, cell in check_page.byte_names(trace, number)]
 
 
 def check(page, trace):
-    import check_page  # pylint: disable=import-outside-toplevel
     # pylint: disable-next=import-outside-toplevel
     from selenium.common.exceptions import WebDriverException
     try:
@@ -210,32 +207,32 @@ def check(page, trace):
         # WebKitGTK's web process crashes now and then on a loaded machine: once more.
         print(f"WebKit failed ({str(error).strip() or 'no words'}); once more")
         heard, failures, tree = listen(page, trace)
-    total = len(trace["steps"])
+    total = len(expected.page_steps(trace))
     if "step" in tree and "position" not in tree:
         failures.append(f"{pathlib.Path(page).name}: WebKit's tree could not be read: "
                         f"{tree['error']}")
     elif "step" in tree:
         label = f"{pathlib.Path(page).name} in WebKit's tree, step {tree['step'] + 1} of {total}"
-        expected = f"Step {tree['step'] + 1} of {total}"
-        if tree["position"] != expected:
-            failures.append(f"{label}: the position reads {tree['position']!r}, not {expected!r}")
-        expected = expected_bytes(trace, tree["step"])
-        if tree["bytes"] != expected:
-            first = next((n for n, (a, b) in enumerate(zip(tree["bytes"], expected)) if a != b),
-                         min(len(tree["bytes"]), len(expected)))
+        wanted = f"Step {tree['step'] + 1} of {total}"
+        if tree["position"] != wanted:
+            failures.append(f"{label}: the position reads {tree['position']!r}, not {wanted!r}")
+        wanted = expected_bytes(trace, tree["step"])
+        if tree["bytes"] != wanted:
+            first = next((n for n, (a, b) in enumerate(zip(tree["bytes"], wanted)) if a != b),
+                         min(len(tree["bytes"]), len(wanted)))
             failures.append(f"{label}: the tree holds {len(tree['bytes'])} bytes as list items, "
-                            f"{len(expected)} expected; the first that differs, number "
+                            f"{len(wanted)} expected; the first that differs, number "
                             f"{first + 1}: {tree['bytes'][first:first + 1]} against "
-                            f"{expected[first:first + 1]}")
+                            f"{wanted[first:first + 1]}")
     for number, texts in heard:
         label = f"{pathlib.Path(page).name} in WebKit, step {number + 1} of {total}"
-        expected = check_page.heard(trace, number, number - 1)
+        wanted = expected.heard(trace, number, number - 1)
         if len(texts) != 1:
             failures.append(f"{label}: WebKit told assistive technology of {len(texts)} new "
                             f"announcements, not one: {texts}")
-        elif texts[0] != expected:
+        elif texts[0] != wanted:
             failures.append(f"{label}: WebKit told assistive technology \"{texts[0]}\", expected "
-                            f"\"{expected}\"")
+                            f"\"{wanted}\"")
     if not heard and not failures:
         failures.append("no step was heard")
     return heard, failures
@@ -246,7 +243,7 @@ def planted(plant, page, trace_path):
     must fail saying the fault's words."""
     import check_page  # pylint: disable=import-outside-toplevel
     with open(trace_path, encoding="utf-8") as trace_file:
-        text = draw_trace.page(json.load(trace_file))
+        text = check_page.drawn_from(page, json.load(trace_file))
     for old, new in PLANTS[plant]:
         if text.count(old) != 1:
             raise SystemExit(f"the planted fault {plant} finds {old!r} {text.count(old)} times")
@@ -306,7 +303,8 @@ def main():
     own_display.start()
     with open(trace_path, encoding="utf-8") as trace_file:
         trace = json.load(trace_file)
-    text = pathlib.Path(page).read_text(encoding="utf-8") if as_drawn else draw_trace.page(trace)
+    text = pathlib.Path(page).read_text(encoding="utf-8") if as_drawn else \
+        check_page.drawn_from(page, trace)
     folder = tempfile.mkdtemp()
     try:
         drawn = os.path.join(folder, os.path.basename(page))

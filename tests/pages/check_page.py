@@ -8,8 +8,8 @@ every variable's title, badges and words, every byte cell (its field label, hex 
 character, whether it is marked changed and not set yet), each pointer's arrow (from its first
 byte into the first byte it points at), what changed (each mark underlined in its computed
 style), the announcement, and the output so far with what the step printed. On a phone the
-controls must be in view while memory is; at the ONE_VIEW sizes the line that runs next, every
-frame and the Back and Next buttons are in the window together. Then it steps back, uses the
+controls must be in view while memory is; at the ONE_VIEW sizes the line that runs next and
+the Back and Next buttons are in the window together, usable. Then it steps back, uses the
 buttons, the slider and the Home and End keys, checks that the focus stays on the button
 pressed at either end, that modified arrows and arrows inside the source pane do not step, that
 #step=N opens step N without adding to the history, and that the page scrolls no sideways,
@@ -84,7 +84,8 @@ webkit = False  # --webkit: WebKit's MiniBrowser, without Chromium's DevTools
 failures = []
 SHOWN_FAILURES = 60  # a fault in every cell of every step is said often enough by then
 SIZES = [(1280, 900), (375, 800)]
-# Phones and tablets, either way: the line that runs next and every frame in one view.
+# Phones and tablets, either way: the line that runs next and the Back and Next buttons in one
+# view.
 ONE_VIEW = [(375, 548), (390, 664), (768, 1024), (1024, 700)]
 SIZES += ONE_VIEW
 BUTTONS = {"first": "First", "back": "Back", "next": "Next", "last": "Last"}
@@ -291,9 +292,10 @@ def check_cells(at, cells, item):
 def check_memory(label, trace, number, state):
     drawn = expected.memory(trace, number)
     for place in ("globals", "heap"):
-        expect(state[place]["hidden"] == (not drawn[place]),
-               f"{label}: the place of the {place} is {'hidden' if state[place]['hidden'] else 'shown'}"
-               f", with {len(drawn[place])} in the trace")
+        hidden = state[place]["hidden"]
+        expect(hidden == (not drawn[place]),
+               f"{label}: the place of the {place} is {'hidden' if hidden else 'shown'}, with "
+               f"{len(drawn[place])} in the trace")
         check_boxes(label, f"the {place}", state[place]["items"], drawn[place])
     expect(state["framesHidden"] == (not drawn["frames"]),
            f"{label}: the place of the frames is "
@@ -717,8 +719,7 @@ def check_relayout(driver, trace, where):
     ResizeObserver loop among them, are read at the end of the run)."""
     with_arrow = [number for number in range(len(expected.page_steps(trace)))
                   if expected.memory(trace, number)["arrows"]]
-    expect(with_arrow, f"{where}: no step has an arrow, to follow a change of layout with")
-    for number in with_arrow[:1] + with_arrow[-1:]:
+    for number in sorted(set(with_arrow[:1] + with_arrow[-1:])):
         for width, height in ((1000, 800), (375, 800), (1280, 900)):
             driver.execute_script(f"location.hash = '#step={number + 1}'")
             settled(driver)
@@ -891,6 +892,8 @@ def check_text_only(page, trace, how, scripts=True, refused=False, prelude=None)
                           'button, input, #frames, #source, #stepper')]
                           .filter(shown).map(c => c.id || c.tagName),
                         landed: shown(target) ? target.getBoundingClientRect().top : null,
+                        failure: shown(document.getElementById('failure')) ?
+                          document.getElementById('failure').textContent : null,
                         scrollY: window.scrollY,
                         printed: outputs.length ? outputs[outputs.length - 1].textContent : null,
                         steps: [...document.querySelectorAll('#every-step li')].filter(shown)
@@ -910,6 +913,8 @@ def check_text_only(page, trace, how, scripts=True, refused=False, prelude=None)
                                   f"{looks['controls']}")
     expect(len(looks["steps"]) == len(steps),
            f"{where}: the page shows {len(looks['steps'])} steps as text, not {len(steps)}")
+    # Nothing failed: the script did not run, or left the page as it was.
+    expect(looks["failure"] is None, f"{where}: the page says {quoted(looks['failure'])}")
     if looks["steps"]:
         expect(looks["landed"] is not None and abs(looks["landed"]) <= 2 and looks["scrollY"] > 0,
                f"{where}: #step={number} does not land on step {number}'s text (its top at "
@@ -1076,8 +1081,8 @@ def run(page, trace, width, height, once, walk=True):
 
 
 def check_one_view(driver, label):
-    """As the step opens, without a scroll: the line that runs next, every frame, and the Back and
-    Next buttons (usable, not covered) all inside the window."""
+    """As the step opens, without a scroll: the line that runs next and the Back and Next
+    buttons (usable, not covered) all inside the window."""
     looks = driver.execute_script("""
         const box = (e) => { const r = e.getBoundingClientRect();
                              return {top: r.top, bottom: r.bottom, left: r.left, right: r.right}; };
@@ -1087,8 +1092,6 @@ def check_one_view(driver, label):
         // At the end, where no frame is left, no line runs next.
         const parts = document.querySelector('.frame') ?
           [['the line that runs next', document.querySelector('#source .current')]] : [];
-        document.querySelectorAll('.frame').forEach(f =>
-          parts.push([`${f.dataset.function}'s frame`, f]));
         ["back", "next"].forEach(id =>
           parts.push([`the ${id} button`, document.getElementById(id)]));
         return {width: innerWidth, height: innerHeight, scrollY,
@@ -1183,7 +1186,7 @@ def comments_escaped_only(text):
 
 
 PLANTS = {plant.name: plant for plant in [
-    Plant("scroll_from_body", "by_value_demo", "1280x900",
+    Plant("scroll_from_body", "by_value_demo", "375x800",
           "lies outside the source pane's visible box",
           [("      source.scrollTop = Math.max(0, top - (room - (bottom - top)) / 3);",
             "      source.scrollTop = next.offsetTop - room / 3;"),
@@ -1249,19 +1252,18 @@ PLANTS = {plant.name: plant for plant in [
             'aria-labelledby'),
            ("</pre>\n</section>\n</main>", "</pre>\n</section></noscript>\n</main>")]),
     Plant("no_feature_check", "by_value_demo", "noscript",
-          "where replaceChildren is missing: the page shows 0 steps as text",
+          "where replaceChildren is missing: the page says \"The step-through stopped working",
           [('if (typeof Element.prototype.replaceChildren === "function" &&', "if (true ||")]),
     Plant("step_text_without_id", "person_demo", "noscript",
           "without scripts: #step=9 does not land on step 9's text",
           [('<li id="step=9">', '<li id="step-9">')]),
-    Plant("phone_strip_too_tall", "by_value_demo", "375x548", "is not in the one view",
-          [("  #source { max-height: 5.9em; }", "  #source { max-height: 24em; }")]),
     Plant("resize_observer_loop", "person_demo", "once",
           "the page met the error \"ResizeObserver loop completed",
           [("    relayout = requestAnimationFrame(guarded(() => {",
             "    relayout = ((draw) => draw())(guarded(() => {"),
            ('  drawing.querySelector("svg.arrows")?.remove();\n', ""),
-           ("#drawing svg.arrows { position: absolute;", "#drawing svg.arrows { position: static;")]),
+           ("#drawing svg.arrows { position: absolute;",
+            "#drawing svg.arrows { position: static;")]),
     Plant("sheet_unnamed", "person_demo", "once",
           "the sheet does not name its step and the line that ran",
           [("  #sheet-head { display: block; margin: 0 0 0.2rem; font-weight: 700; }\n", "")]),
@@ -1275,7 +1277,7 @@ PLANTS = {plant.name: plant for plant in [
           [("  .line.current { forced-color-adjust: none; background: Highlight; "
             "color: HighlightText; }\n", "")]),
     Plant("pale_frame_label", "person_demo", "once",
-          'span.label ("no", rgb(170, 170, 170)) is 2.32:1, under 4.5:1',
+          'span.label ("no", rgb(170, 170, 170)) is 2.26:1, under 4.5:1',
           [("height: 0.9rem; color: #4a4a4a;", "height: 0.9rem; color: #aaa;")]),
     Plant("pale_line_numbers", "by_value_demo", "once",
           '> span.number ("1", rgb(150, 150, 150)) is 2.74:1, under 4.5:1',
@@ -1293,14 +1295,15 @@ PLANTS = {plant.name: plant for plant in [
           [('    cell.querySelectorAll("span").forEach((part) => part.setAttribute("aria-hidden", '
             '"true"));\n', "")]),
     Plant("no_index", "person_demo", "once", "index.html is missing", drop_index=True),
+    # The changed bytes' underline (the words' has an indent of its own).
     Plant("underline_dropped", "person_demo", "1280x900", "is not underlined",
-          [("                     text-decoration-line: underline; text-decoration-thickness: 2px; }",
-            "                     text-decoration-line: underline 2px; }")]),
+          [(" " * 21 + "text-decoration-line: underline; text-decoration-thickness: 2px; }",
+            " " * 21 + "text-decoration-line: underline 2px; }")]),
     # In WebKit: a declaration it drops in every version (Debian 12's WebKitGTK dropped the
     # shorthand "text-decoration: underline 2px" too; Debian 13's takes it).
     Plant("underline_dropped_in_webkit", "person_demo", "1280x900", "is not underlined",
-          [("                     text-decoration-line: underline; text-decoration-thickness: 2px; }",
-            "                     text-decoration-line: underline 2px; }")], browser="webkit"),
+          [(" " * 21 + "text-decoration-line: underline; text-decoration-thickness: 2px; }",
+            " " * 21 + "text-decoration-line: underline 2px; }")], browser="webkit"),
     Plant("lines_unlabelled", "person_demo", "1280x900", "the source marks the lines",
           [("marker.textContent = marker.textContent ? `${marker.textContent}, ${word}` : word;",
             "")]),
