@@ -125,6 +125,12 @@ TERMS = {
     "pipe": r"\bpipes?\b",
     "ASCII": r"\bASCII\b",
     "sizeof": r"\bsizeof\b",
+    "debugger": r"\bdebuggers?\b",
+    "terminator": r"\bterminat(or|ors|ed)\b|\bNUL\b",
+    "target": r"\btargets?\b",
+    "optimisation": r"\b(un)?optimis(ation|ed|e|es|ing)\b",
+    "build tree": r"\bbuild trees?\b",
+    "-Isrc": r"-Isrc\b",
 }
 TERM_MARKER = re.compile(r"<!-- term: ([^>]*?) -->")
 
