@@ -455,6 +455,15 @@ def test_exercises_are_the_items_of_their_section():
     facts = Facts({}, {"README.md": EXERCISES})
     assert lesson.facts.readme_exercises(facts) == [(1, 10), (2, 13)]
     assert lesson.facts.gen_fact(["exercises", "words"], [""], facts) == ["two"]
+    assert lesson.facts.gen_fact(["exercises_time"], [""], facts) == ["15 to 20 minutes"]
+
+
+@pytest.mark.parametrize("count, said", [(1, "10 minutes"), (6, "45 to 60 minutes"),
+                                         (7, "55 to 70 minutes")])
+def test_exercises_time_follows_their_count(count, said):
+    readme = "## Exercises\n\n" + "".join(f"{n}. Q.\n" for n in range(1, count + 1))
+    assert lesson.facts.gen_fact(["exercises_time"], [""], Facts({}, {"README.md": readme})) == [
+        said]
 
 
 def test_table_of_exercises_has_a_row_for_each_and_no_other():

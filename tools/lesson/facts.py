@@ -420,8 +420,21 @@ def readme_exercises(src):
     return exercises
 
 
+# The time a beginner takes for one exercise, trying it and then reading its answer, in minutes.
+EXERCISE_MINUTES = (7.5, 10)
+
+
+def exercises_time(src):
+    """How long the README's exercises take, at EXERCISE_MINUTES each, rounded up to five
+    minutes: "45 to 60 minutes" for six."""
+    count = len(readme_exercises(src))
+    low, high = (int(-(-count * minutes // 5) * 5) for minutes in EXERCISE_MINUTES)
+    return f"{high} minutes" if low == high else f"{low} to {high} minutes"
+
+
 FACTS_MADE = {
     "exercises": lambda src: str(len(readme_exercises(src))),
+    "exercises_time": exercises_time,
     "starting_record": starting_record,
     "no_before_hex": lambda src: f"{int(src.fact('no_before')):02x}",
     "no_after_hex": lambda src: f"{int(src.fact('no_after')):02x}",
