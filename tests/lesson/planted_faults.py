@@ -277,7 +277,7 @@ FAULTS = [
     Fault("side_by_side_signature", "text", README, inline("code", lambda v: v.replace("(", " (", 1)),
           r"the block \"gen code"),
     # TEACHING.md's count of the README's exercises, and its table of them.
-    Fault("exercise_count_stale", "text", "TEACHING.md", inline("fact exercises",
+    Fault("exercise_count_stale", "text", "TEACHING.md", inline("fact exercises words",
           lambda value: "five" if value != "five" else "four"),
           r"TEACHING.md:\d+: the block \"gen fact exercises words\""),
     Fault("exercise_without_a_row", "text", "TEACHING.md", last_exercise_row_gone,
