@@ -474,3 +474,21 @@ def test_table_of_exercises_has_a_row_for_each_and_no_other():
         "one, | 2 | what it asks | level |",
         "TEACHING.md:6: the table of exercises has a row for exercise 3, which README.md does "
         "not have: take the row out"]
+
+
+@pytest.mark.parametrize("update, said", [
+    ("tilvane", "the old `i` and the old terminator stay behind the new terminator"),
+    ("Bob", "the old `efghi` and the old terminator stay behind the new terminator"),
+    ("Kristina", "the old terminator stays behind the new terminator"),
+    ("Maximilia", "nothing of the old text stays behind the new terminator"),
+    ("Christopher", "nothing of the old text stays behind the new terminator"),
+])
+def test_what_the_update_leaves_of_nine_letters(update, said):
+    facts = Facts({"name_after_text": update}, {})
+    assert lesson.facts.gen_fact(["nine_letter_left_behind"], [""], facts) == [said]
+
+
+@pytest.mark.parametrize("lines, said", [(7, "seven"), (8, "eight")])
+def test_output_lines_follow_the_expected_output(lines, said):
+    facts = Facts({}, {"src/expected_output.txt": "x\n" * lines})
+    assert lesson.facts.gen_fact(["output_lines", "words"], [""], facts) == [said]

@@ -432,7 +432,31 @@ def exercises_time(src):
     return f"{high} minutes" if low == high else f"{low} to {high} minutes"
 
 
+def output_lines(path):
+    """How many lines a program prints, by its expected output."""
+    return lambda src: str(len(src.text(path).splitlines()))
+
+
+NINE_LETTERS = "abcdefghi"  # the old name of the exercise's record (tools/record_facts.cpp)
+
+
+def nine_letter_left_behind(src):
+    """What of the nine-letter name stays behind the update's terminator: the letters past the
+    bytes that strcpy writes, and the old terminator at offset 9, where strcpy stops short of
+    it."""
+    written = count_of("name_after_bytes", FACTS_MADE["name_after_bytes"](src))
+    if written >= len(NINE_LETTERS) + 1:
+        return "nothing of the old text stays behind the new terminator"
+    letters = NINE_LETTERS[written:]
+    if not letters:
+        return "the old terminator stays behind the new terminator"
+    return f"the old `{letters}` and the old terminator stay behind the new terminator"
+
+
 FACTS_MADE = {
+    "nine_letter_left_behind": nine_letter_left_behind,
+    "output_lines": output_lines("src/expected_output.txt"),
+    "by_value_output_lines": output_lines("examples/by_value/expected_output.txt"),
     "exercises": lambda src: str(len(readme_exercises(src))),
     "exercises_time": exercises_time,
     "starting_record": starting_record,
