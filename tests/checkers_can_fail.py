@@ -45,7 +45,7 @@ MUTATIONS = [
      r"^docs\.planted\.accessibility_(unnamed_button|overlay_over_frames)$"),
     ("tests/pages/check_worksheet.py",
      '        sys.exit(f"{page_path}: {len(failures)} problem(s) in print")',
-     '        pass', r"^lesson\.planted\.worksheet_(style|code|without)"),
+     '        pass', r"^lesson\.planted\.worksheet_(style|command|small|without)"),
     ("tests/lesson/check_commands.py", '        print("\\n".join(failures))\n        sys.exit(1)',
      '        print("\\n".join(failures))', r"^lesson\.planted\.(readme_|building_|hacking_)"),
     ("tests/lesson/check_rendering.py", "    return 1 if failed else 0", "    return 0",

@@ -257,8 +257,8 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/steptrace/steptrace.cmake)
 # The teachers' printable worksheet, docs/worksheet.html, made from the README's exercises by
 # tools/lesson/worksheet.py: it must be what the README gives now, and, printed to PDF by headless
 # Chromium and read back with poppler-utils, show the answers on pages of their own, after every
-# question, with no code line clipped, no command broken across lines, and above the questions
-# the README's blocks that they refer to. It is rendered with markdown-it-py and printed with
+# question, with no code line clipped, no command on paper, no text under 8 pt, and above the
+# questions the README's blocks that they refer to. It is rendered with markdown-it-py and printed with
 # Debian's Chromium: native Linux trees.
 set(test docs.worksheet_prints_with_its_answers_apart)
 if(NOT person_documents_checked_here)
@@ -296,7 +296,7 @@ else()
                     COMMAND ${check_lesson_page} --plant ${fault}
                             ${PROJECT_SOURCE_DIR}/docs/lesson.html)
     endforeach()
-    foreach(fault worksheet_style_not_allowed worksheet_code_lines_wrap
+    foreach(fault worksheet_style_not_allowed worksheet_command_on_paper worksheet_small_print
                   worksheet_answer_line_clipped worksheet_without_reference)
         person_add_planted_command(${fault} COMMAND ${Python3_EXECUTABLE}
                                    ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py

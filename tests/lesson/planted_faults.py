@@ -442,17 +442,21 @@ FAULTS = [
             r"(:\s+)0x[0-9a-f]{2}", lambda m: m.group(1) + "0x7f", line, count=1)])),
         r"the record's bytes differ from the README's"),
     Fault("worksheet_stale", "command", README, replace(
-        "Predict, then run, compile or read the answer.",
-        "Predict first, then run, compile or read the answer."), r"docs/worksheet.html is stale"),
+        "Which output line differs from", "Which printed line differs from"),
+        r"docs/worksheet.html is stale"),
     Fault("lesson_page_stale", "command", README, replace(
         "Predict, then run, compile or read the answer.",
         "Predict first, then run, compile or read the answer."), r"docs/lesson.html is stale"),
     Fault("worksheet_style_not_allowed", "command", "docs/worksheet.html", lambda text: text.replace(
         "<style>", "<style>h1 { color: black; }", 1), r"not allowed by its Content-Security-Policy"),
-    # Code lines wrapped at the usual size, as the sheet once printed them: a command breaks.
-    Fault("worksheet_code_lines_wrap", "command", "docs/worksheet.html", restyled(
-        "pre, pre code { white-space: pre-wrap !important; font-size: 9.24pt !important; }\n"),
-        r"a printed line starts with a shell operator"),
+    # A command on paper, as the sheet once printed them, and code in small print.
+    Fault("worksheet_command_on_paper", "command", "docs/worksheet.html", lambda text: re.sub(
+        r'<p class="at-computer">.*?</p>', "<pre><code>g++ -std=c++17 -Wall -Wextra -Wpedantic "
+        "-Isrc -o by_value_demo examples/by_value/main.cpp src/finish_output.cpp &amp;&amp; "
+        "./by_value_demo</code></pre>", text, count=1),
+        r"exercise 1's command .* is printed on the sheet"),
+    Fault("worksheet_small_print", "command", "docs/worksheet.html", restyled(
+        "pre code { font-size: 6pt !important; }\n"), r"text prints at 6 pt, under 8 pt"),
     Fault("worksheet_answer_line_clipped", "command", "docs/worksheet.html",
           last_code_line_widened, r"a code line of exercise \d+'s answer is clipped in print"),
     Fault("worksheet_without_reference", "command", "docs/worksheet.html", without(

@@ -8,9 +8,10 @@ browser would print it, reads the PDF back with poppler-utils, and checks that:
       text (whitespace aside);
   (c) the worksheet is A4 and more than one page long, and its style is allowed by the page's
       Content-Security-Policy (a style whose hash is not there is not applied at all);
-  (d) no command breaks: no printed line (pdftotext -layout) starts with a shell operator, and
-      every line of the README's exercises' command blocks (code blocks without a language, or
-      of a shell) stands whole on one printed line;
+  (d) no command is on paper: no line of the README's exercises' command blocks (code blocks
+      without a language, or of a shell) is printed, and each exercise that has one says where
+      they are, "At the computer"; and no text is printed under 8 pt (pdftohtml -xml's font
+      sizes);
   (e) what the exercises refer to is on the sheet, above them: its part "For reference"
       (section.reference) holds, whole and in order, each block that follows one of the
       README's markers of REFERENCES, comes before the questions, and is printed on pages no
@@ -55,8 +56,8 @@ A4_TOLERANCE = 3.0
 SHORTEST = 10  # characters, whitespace aside: a shorter block could stand anywhere
 HEADING = "Answers"
 SHOWN_FAILURES = 40
-OPERATORS = ("&&", "||", "|", ";")  # a printed line that starts with one is a broken command
 SHELLS = ("", "sh", "bash", "shell", "console")  # the code blocks that hold commands
+SMALLEST = 8  # points: no text on paper is smaller
 # The README's blocks that the exercises refer to, by the start of their markers.
 REFERENCES = ("<!-- gen excerpt src/person.h ", "<!-- gen output src/expected_output.txt -->",
               "<!-- gen bytes little -->")
@@ -378,30 +379,53 @@ def read_readme(path):
             end = next(end for end in range(start + 1, len(tokens))
                        if tokens[end].level == level and tokens[end].nesting == -1)
         blocks[marker] = block_texts(tokens[start:end + 1])
-    commands = []
-    inside = False
+    commands = {}  # exercise -> its command lines
+    inside, exercise, level = False, 0, None
     for index, token in enumerate(tokens):
         if token.type == "heading_open" and token.tag in ("h1", "h2"):
             inside = token.tag == "h2" and tokens[index + 1].content == "Exercises"
+        elif inside and token.type == "ordered_list_open" and level is None:
+            level, exercise = token.level + 1, int(token.attrGet("start") or 1) - 1
+        elif inside and token.type == "list_item_open" and token.level == level:
+            exercise += 1
         elif inside and token.type == "fence" and token.info.strip() in SHELLS:
-            commands.extend(line.strip() for line in token.content.split("\n") if line.strip())
+            commands.setdefault(exercise, []).extend(
+                line.strip() for line in token.content.split("\n") if line.strip())
     return blocks, commands
 
 
 def check_commands(layouts, commands, failures):
-    printed = [(number, line.strip()) for number, text in enumerate(layouts, 1)
-               for line in text.splitlines() if line.strip()]
-    for number, line in printed:
-        if line.startswith(OPERATORS):
-            failures.append(f"page {number}: a printed line starts with a shell operator, so a "
-                            f"command broke across lines and fails if typed as printed: "
-                            f"{short(line)!r}")
-    lines = [key(line) for _, line in printed]
+    """No command is on paper, where nothing runs it; each exercise that has commands says
+    where they are instead."""
+    printed = [key(line) for text in layouts for line in text.splitlines() if line.strip()]
+    whole = key("".join(layouts))
     if not commands:
         failures.append("the README's exercises have no command block to look for")
-    for command in commands:
-        if not any(key(command) in line for line in lines):
-            failures.append(f"the command {short(command)!r} is not whole on one printed line")
+    for exercise, lines in commands.items():
+        for command in lines:
+            if any(key(command)[:40] in line for line in printed):
+                failures.append(f"exercise {exercise}'s command {short(command)!r} is printed "
+                                "on the sheet, where there is no computer to run it")
+        if key(f"At the computer: the README's exercise {exercise} gives") not in whole:
+            failures.append(f"exercise {exercise} has commands in the README, but the sheet does "
+                            "not say at the computer where they are")
+
+
+def check_small_print(pdftohtml, pdf_path, failures):
+    """No text is printed smaller than SMALLEST pt: the sizes of the fonts the PDF's text uses,
+    as poppler reads them (to the nearest point)."""
+    # At zoom 1, poppler gives each font's size in points, to the nearest point.
+    xml = run([pdftohtml, "-xml", "-i", "-q", "-stdout", "-zoom", "1", pdf_path], "pdftohtml")
+    sizes = {found.group(1): float(found.group(2))
+             for found in re.finditer(r'<fontspec id="([^"]+)" size="([0-9.]+)"', xml)}
+    small = {}
+    for found in re.finditer(r'<text [^>]*font="([^"]+)"[^>]*>(.*?)</text>', xml, re.DOTALL):
+        size = sizes.get(found.group(1))
+        text = re.sub(r"<[^>]+>", "", found.group(2)).strip()
+        if size is not None and size < SMALLEST and text:
+            small.setdefault(size, text)
+    for size, text in sorted(small.items()):
+        failures.append(f"text prints at {size:g} pt, under {SMALLEST:g} pt: {short(text)!r}")
 
 
 def check_reference(page, blocks, raw_keys, failures):
@@ -463,8 +487,10 @@ def main(argv):
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     pdftotext = shutil.which("pdftotext")
     pdfinfo = shutil.which("pdfinfo")
+    pdftohtml = shutil.which("pdftohtml")
     missing = [name for name, tool in (("chromium", browser), ("pdftotext", pdftotext),
-                                       ("pdfinfo", pdfinfo)) if not tool]
+                                       ("pdfinfo", pdfinfo), ("pdftohtml", pdftohtml))
+               if not tool]
     if missing:
         skip(f"{', '.join(missing)} not found: the worksheet is printed with Chromium and read "
              f"with poppler-utils (Debian: apt-get install chromium poppler-utils)")
@@ -485,6 +511,7 @@ def main(argv):
                    for number in range(1, count + 1)]
         raw_keys = [key(page_text(pdftotext, pdf_path, number, "-raw"))
                     for number in range(1, count + 1)]
+        check_small_print(pdftohtml, pdf_path, failures)
     if count < 2:
         failures.append(f"the PDF has {count} page: the answers cannot be on a page of their "
                         "own")
@@ -502,8 +529,8 @@ def main(argv):
             print(f"... and {len(failures) - SHOWN_FAILURES} more")
         sys.exit(f"{page_path}: {len(failures)} problem(s) in print")
     print(f"{page_path}: {count} A4 pages, the questions before page {first}, the answers from "
-          f"it on; all {len(page.code_lines)} code lines printed whole, the "
-          f"{len(commands)} commands each on one line; the reference part above the questions")
+          f"it on; all {len(page.code_lines)} code lines printed whole, none smaller than "
+          f"{SMALLEST} pt, and no command; the reference part above the questions")
 
 
 if __name__ == "__main__":

@@ -18,10 +18,12 @@ The exercises speak of the record's declaration, the program's output and the by
 stand elsewhere in the README: the sheet's part "For reference", before the questions, holds
 them, each the block that follows its marker in the README (REFERENCES), rendered as there.
 
-A code block is printed as written, one printed line to each of its lines, so that a command
-never breaks (a line that starts with `&&` fails in a shell): a block whose longest line does not
-fit the page at the usual size is printed in a smaller one (the classes fit-N, for lines of up
-to N characters).
+Paper has no computer: a question's commands (its code blocks without a language, or of a
+shell) stay off the sheet, with the paragraph that leads into each, and the question says that
+the README gives them. Code is printed as written, one printed line to each of its lines: a
+block whose longest line does not fit the page at the usual size is printed in a smaller one
+(the class fit-N, for lines of up to N characters), but never under 8 pt; a longer line is
+refused.
 
 The page is one file: its style is inline, allowed by a hash in its Content-Security-Policy,
 and it runs no script. Needs markdown-it-py (Debian: python3-markdown-it); without it, check
@@ -57,7 +59,7 @@ REFERENCES = (
 # Code lines of up to FITS characters print at the usual size; longer ones in the size of the
 # smallest step that holds them.
 FITS = 84
-FIT_STEPS = tuple(range(90, 161, 10))
+FIT_STEPS = (90,)  # at 8.75 pt: none smaller
 PRE = re.compile(r"<pre>(<code[^>]*>)(.*?)</code></pre>", re.DOTALL)
 DETAILS = re.compile(r"<(/?)details\b[^>]*>", re.IGNORECASE)
 SUMMARY = re.compile(r"<summary\b[^>]*>(.*?)</summary\s*>", re.IGNORECASE | re.DOTALL)
@@ -172,6 +174,44 @@ def read_exercises(tokens):
     if not any(part[0] == "exercise" for part in parts):
         raise WorksheetError(f"README.md's section \"## {SECTION}\" has no numbered exercise")
     return parts
+
+
+# Code blocks that are commands to run (without a language, or of a shell).
+SHELLS = ("", "sh", "shell", "bash", "console")
+AT_THE_COMPUTER = ('<p class="at-computer"><strong>At the computer:</strong> the README\'s '
+                   'exercise {number} gives the {what} to run.</p>\n')
+
+
+def on_paper(tokens, number):
+    """A question's tokens as paper takes them: each command block left out, with the paragraph
+    that leads into it (one that ends with a colon), and one note in the first one's place that
+    the README gives them. A sheet has no computer to run them on."""
+    from markdown_it.token import Token  # pylint: disable=import-outside-toplevel
+
+    kept, commands = [], 0
+    for token in tokens:
+        if token.type != "fence" or token.info.strip() not in SHELLS:
+            kept.append(token)
+            continue
+        first = not commands
+        commands += len([line for line in token.content.split("\n") if line.strip()])
+        # Back over the markers before the block, to the paragraph that leads into it.
+        end = len(kept) - 1
+        while end >= 0 and kept[end].type == "html_block" and \
+                kept[end].content.lstrip().startswith("<!--"):
+            end -= 1
+        if end >= 2 and kept[end].type == "paragraph_close" and \
+                kept[end - 1].content.rstrip().endswith(":"):
+            del kept[end - 2:end + 1]
+        if first:
+            note = Token("html_block", "", 0)
+            note.content = "@AT-THE-COMPUTER@"
+            kept.append(note)
+    for token in kept:
+        if token.content == "@AT-THE-COMPUTER@":
+            token.content = AT_THE_COMPUTER.format(
+                number=number, what="command" if commands == 1 else "commands")
+    return kept
 
 
 def render(md, tokens):
@@ -303,8 +343,9 @@ def page(parts, reference):
 <body>
 <header>
 <h1>{html.escape(TITLE)}</h1>
-<p class="intro">The exercises of the person_demo lesson, to print for a class. Write each
-answer in the box below its exercise; the answers follow on pages of their own.</p>
+<p class="intro">The exercises of the person_demo lesson, to print for a class. Predict each
+answer and write it in the box below its exercise; what to run at a computer is in the README.
+The answers follow on pages of their own.</p>
 <p class="name"><span>Name:</span><span>Date:</span></p>
 </header>
 <main>
@@ -336,11 +377,10 @@ def worksheet(root):
     parts = []
     for part in read_exercises(section(tokens)):
         if part[0] == "text":
-            parts.append(("text", render(md, part[1])))
-        else:
-            _, number, question, answer = part
-            parts.append(("exercise", number, render(md, question),
-                          None if answer is None else render(md, answer)))
+            continue  # the README's words on running the exercises: the sheet's intro instead
+        _, number, question, answer = part
+        parts.append(("exercise", number, render(md, on_paper(question, number)),
+                      None if answer is None else render(md, answer)))
     return page(parts, reference)
 
 
