@@ -59,8 +59,9 @@ SHOWN_FAILURES = 40
 SHELLS = ("", "sh", "bash", "shell", "console")  # the code blocks that hold commands
 SMALLEST = 8  # points: no text on paper is smaller
 # The README's blocks that the exercises refer to, by the start of their markers.
-REFERENCES = ("<!-- gen excerpt src/person.h ", "<!-- gen output src/expected_output.txt -->",
-              "<!-- gen bytes little -->")
+REFERENCES = ("<!-- gen excerpt src/person.h ", "<!-- gen excerpt src/person.cpp ",
+              "<!-- gen excerpt src/main.cpp ", "<!-- gen output src/expected_output.txt -->",
+              "<!-- gen excerpt examples/by_value/main.cpp ", "<!-- gen bytes little -->")
 REFERRING = re.compile(r"\b(?:the )?byte table(?: above)?|\babove\b", re.IGNORECASE)
 
 

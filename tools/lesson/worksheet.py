@@ -53,13 +53,17 @@ RULED_LINES = 7  # the lines of each answer box
 # What the exercises refer to: (the start of its marker in README.md, its heading on the sheet).
 REFERENCES = (
     ("<!-- gen excerpt src/person.h ", "The record and the function, in src/person.h"),
+    ("<!-- gen excerpt src/person.cpp ", "The function, in src/person.cpp"),
+    ("<!-- gen excerpt src/main.cpp ", "main, in src/main.cpp"),
     ("<!-- gen output src/expected_output.txt -->", "What person_demo prints"),
+    ("<!-- gen excerpt examples/by_value/main.cpp ",
+     "by_value_demo's function, in examples/by_value/main.cpp"),
     ("<!-- gen bytes little -->", "The byte table: boy in memory, before and after the call"),
 )
 # Code lines of up to FITS characters print at the usual size; longer ones in the size of the
 # smallest step that holds them.
 FITS = 84
-FIT_STEPS = (90,)  # at 8.75 pt: none smaller
+FIT_STEPS = (90, 98)  # at 8.75 and 8.03 pt: none smaller than 8
 PRE = re.compile(r"<pre>(<code[^>]*>)(.*?)</code></pre>", re.DOTALL)
 DETAILS = re.compile(r"<(/?)details\b[^>]*>", re.IGNORECASE)
 SUMMARY = re.compile(r"<summary\b[^>]*>(.*?)</summary\s*>", re.IGNORECASE | re.DOTALL)
