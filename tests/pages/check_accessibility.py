@@ -334,9 +334,9 @@ def main():
           f"at {' and '.join(f'{w} px' for w, _ in SIZES)}")
 
 
-OVERLAY = ('  svg.setAttribute("width", Math.max(1, parseFloat(getComputedStyle(frames).'
+OVERLAY = ('  svg.setAttribute("width", Math.max(1, parseFloat(getComputedStyle(drawing).'
            'paddingLeft)));',
-           '  svg.setAttribute("width", frames.scrollWidth);')
+           '  svg.setAttribute("width", drawing.scrollWidth);')
 
 
 def plant(name, axe, package_dir, lock_file, page):

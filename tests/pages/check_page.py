@@ -67,6 +67,7 @@ sys.path.insert(0, HERE)
 from steptrace import page as steptrace_page  # noqa: E402  (draws a page from a trace only)
 import browsers  # noqa: E402
 import expected_page as expected  # noqa: E402
+from planted_page import rehash  # noqa: E402  (a changed page allowed by its policy again)
 import verdict  # noqa: E402
 from skip_rule import skip  # noqa: E402
 
@@ -333,7 +334,7 @@ def check_memory(label, trace, number, state):
     for frame in step["frames"]:
         for variable in frame["variables"]:
             target = variable.get("points_at") or {}
-            if variable["set"] and target.get("kind") == "variable":
+            if variable["set"] and "pointer" in variable and target.get("kind") == "variable":
                 aimed = step["frames"][target["frame"]]["variables"]
                 address = next(int(v["address"], 16) for v in aimed
                                if v["name"] == target["variable"]) + target["offset"]
@@ -349,7 +350,8 @@ def check_source(label, trace, number, state):
     said = expected.told(trace, number)
     step = said["step"]
     ran = said["ran"]
-    shown_file = step["file"] or (ran and ran[0])
+    steps = expected.page_steps(trace)
+    shown_file = step["file"] or (steps[number - 1]["file"] if number else None)
     expect(state["file"] == shown_file,
            f"{label}: the source shown is {quoted(state['file'])}, expected {quoted(shown_file)}")
     wanted = {}
@@ -402,9 +404,10 @@ def check_step(state, number, trace, where, came_from):
            f"{label}: the buttons say they lead nowhere as {state['ends']}, expected {ends}")
     valuetext = f"Step {number + 1} of {total}" + (
         f", line {step['line']} of {step['file']}" if step["file"] else ", the end")
-    expect(state["slider"] == {"value": str(number + 1), "text": valuetext},
-           f"{label}: the slider stands at {state['slider']}, expected {number + 1} and "
-           f"{quoted(valuetext)}")
+    slider = state["slider"]
+    expect(slider == {"value": str(number + 1), "text": valuetext},
+           f"{label}: the slider stands at {slider['value']} ({quoted(slider['text'])}), "
+           f"expected {number + 1} ({quoted(valuetext)})")
     story = [list(part) for part in said["story"]]
     expect(state["story"] == story,
            f"{label}: the page tells the step as {state['story']}, expected {story}")
@@ -895,6 +898,8 @@ def check_text_only(page, trace, how, scripts=True, refused=False, prelude=None)
                         failure: shown(document.getElementById('failure')) ?
                           document.getElementById('failure').textContent : null,
                         scrollY: window.scrollY,
+                        bottom: window.scrollY + innerHeight >=
+                          document.documentElement.scrollHeight - 1,
                         printed: outputs.length ? outputs[outputs.length - 1].textContent : null,
                         steps: [...document.querySelectorAll('#every-step li')].filter(shown)
                           .map(li => ({title: said(li, 'h3'), story: said(li, '.story'),
@@ -916,9 +921,12 @@ def check_text_only(page, trace, how, scripts=True, refused=False, prelude=None)
     # Nothing failed: the script did not run, or left the page as it was.
     expect(looks["failure"] is None, f"{where}: the page says {quoted(looks['failure'])}")
     if looks["steps"]:
-        expect(looks["landed"] is not None and abs(looks["landed"]) <= 2 and looks["scrollY"] > 0,
+        # At its top, or below it where the page has no more to scroll.
+        landed = looks["landed"]
+        expect(landed is not None and looks["scrollY"] > 0 and
+               (abs(landed) <= 2 or (landed > 0 and looks["bottom"])),
                f"{where}: #step={number} does not land on step {number}'s text (its top at "
-               f"{looks['landed']} px, the page scrolled to {looks['scrollY']} px)")
+               f"{landed} px, the page scrolled to {looks['scrollY']} px)")
         everything = trace["output"] or "(nothing)"
         expect(looks["printed"] == everything,
                f"{where}: under everything the program printed stands {quoted(looks['printed'])}"
@@ -1060,8 +1068,10 @@ def run(page, trace, width, height, once, walk=True):
                 check_address(driver, url, where, total)
         if once:
             check_page_once(driver, page, trace, where)
-            check_index(page, lambda index: (urls.append(index.as_uri()),
-                                             driver.get(index.as_uri())))
+            # A page that links to an index of the pages (the lesson's) has one beside it.
+            if 'href="index.html"' in pathlib.Path(page).read_text(encoding="utf-8"):
+                check_index(page, lambda index: (urls.append(index.as_uri()),
+                                                 driver.get(index.as_uri())))
 
         errors_seen(driver, where)  # those of the walk and of the checks made once
         for entry in [] if webkit else driver.get_log("browser"):
@@ -1152,21 +1162,6 @@ class Plant:
 
     def edit_hostile(self, text):
         return rehash(self.hostile(text)) if self.hostile else text
-
-
-def rehash(text):
-    def digest(body):
-        return base64.b64encode(hashlib.sha256(body.encode("utf-8")).digest()).decode("ascii")
-
-    script = re.findall(r"<script>(.*?)</script>", text, re.S)
-    style = re.findall(r"<style>(.*?)</style>", text, re.S)
-    if script:
-        text = re.sub(r"script-src 'sha256-[^']*'", f"script-src 'sha256-{digest(script[-1])}'",
-                      text, count=1)
-    if style:
-        text = re.sub(r"style-src 'sha256-[^']*'", f"style-src 'sha256-{digest(style[0])}'",
-                      text, count=1)
-    return text
 
 
 def unescaped_json(text):
@@ -1320,6 +1315,11 @@ PLANTS = {plant.name: plant for plant in [
           "is marked ['changed by line 14 of src/person.cpp'], expected ['changed by line 15']",
           [("  const by = step.by ? {file: fileOf(step.by[0]), line: step.by[1]} : ranOf(step);",
             "  const by = ranOf(step);")]),
+    # The last step, after main returned, is the end, not a line.
+    Plant("end_as_a_line", "person_demo", "1280x900",
+          'step 17: the slider stands at 17 ("Step 17 of 17, line null of null")',
+          [('(here ? `, line ${step.line} of ${here}` : ", the end"));',
+            '`, line ${step.line} of ${here}`);')]),
     Plant("lines_cut", "person_demo", "1280x900", "the source pane scrolls sideways",
           [(".line .code { white-space: pre-wrap; overflow-wrap: anywhere; }",
             ".line .code { white-space: pre; }")]),

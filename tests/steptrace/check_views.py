@@ -16,8 +16,9 @@ colours, the line that runs next marked in words.
                                              the page of PROGRAM with the fault NAME of PLANTS
                                              planted must fail, saying its words
   check_views.py --list                      the names of PLANTS
-  check_views.py --draw-into DIR PROGRAM...  only draws each program's page into DIR, for
-                                             the checks that read pages (axe's)
+  check_views.py --draw-into DIR PROGRAM...  only draws each program's page into DIR, with its
+                                             trace (.json) beside it, for the checks that read
+                                             pages (axe's, and the page against its trace)
 
 A PROGRAM is a C or C++ source; a page (.html) is checked as it is.
 """
@@ -342,8 +343,10 @@ def pages_of(programs, folder):
             pages.append(path)
             continue
         page = pathlib.Path(folder).resolve() / (path.stem + ".html")
+        # The trace beside it, for the checks that read a page against its trace.
         done = subprocess.run([sys.executable, str(HERE.parents[1] / "tools/steptrace"),
-                               str(path), "-o", str(page)], capture_output=True, text=True,
+                               str(path), "-o", str(page), "--json",
+                               str(page.with_suffix(".json"))], capture_output=True, text=True,
                               stdin=subprocess.DEVNULL, check=False, cwd=folder)
         if done.returncode != 0:
             raise SystemExit(f"steptrace could not trace {program}:\n{done.stderr}")

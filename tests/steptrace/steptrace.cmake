@@ -5,7 +5,8 @@
 # build: they run once, in the tree that checks the documents. Included from
 # tests/maintainers.cmake.
 set(steptrace_tests steptrace.programs steptrace.views.chromium steptrace.views.webkit
-    steptrace.views.pages_drawn steptrace.views.accessibility)
+    steptrace.views.pages_drawn steptrace.views.accessibility steptrace.views.content.swap
+    steptrace.views.content.heap_list steptrace.views.content.globals_union)
 foreach(fault IN LISTS faults_command)
     if(fault MATCHES "^steptrace_")
         list(APPEND steptrace_tests lesson.planted.${fault} lesson.planted.${fault}_control)
@@ -94,4 +95,13 @@ person_test(NAME steptrace.views.accessibility MISSING "${steptrace_missing}"
                     ${steptrace_pages}/swap.html ${steptrace_pages}/heap_list.html
                     ${steptrace_pages}/globals_union.html)
 set_tests_properties(steptrace.views.accessibility PROPERTIES FIXTURES_REQUIRED steptrace_pages)
+# Each of those pages, step by step, against its own trace (tests/pages/check_page.py, as for
+# the lesson's pages): what every step shows, the keys, the text version, print, contrast.
+foreach(page swap heap_list globals_union)
+    person_test(NAME steptrace.views.content.${page} MISSING "${steptrace_missing}"
+                COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/../pages/check_page.py
+                        ${steptrace_pages}/${page}.html ${steptrace_pages}/${page}.json)
+    set_tests_properties(steptrace.views.content.${page} PROPERTIES
+                         FIXTURES_REQUIRED steptrace_pages)
+endforeach()
 

@@ -17,7 +17,9 @@ steps.forEach((step, index) => {
   step.file = innermost ? innermost.file : null;
   step.line = innermost ? innermost.line : null;
   const before = steps[index - 1];
-  step.ran = before ? [before.file, before.line] : null;
+  // Stopped at the step limit, the line it stood at has not run.
+  const stopped = step.event === "end" && data.end.kind === "step-limit";
+  step.ran = before && !stopped ? [before.file, before.line] : null;
 });
 // Each value whole: its shape (what does not change from step to step) and its parts, each
 // kept once in the page's data, put back.
@@ -78,8 +80,11 @@ function showControls(step) {
   const ran = ranOf(step);
   byId("position").textContent = `Step ${current + 1} of ${steps.length}`;
   // Paper has no controls: each sheet says which step it is, and the line that ran.
-  const ranWords = ran ? `${lineName(ran.file, ran.line, here)} ran` : "nothing has run yet";
-  const next = here ? `line ${step.line} runs next` : "the program has ended";
+  const limited = step.event === "end" && data.end.kind === "step-limit";
+  const ranWords = ran ? `${lineName(ran.file, ran.line, here)} ran`
+    : limited ? "the run was stopped at the step limit" : "nothing has run yet";
+  const next = here ? `line ${step.line} runs next`
+    : limited ? "the program had not ended" : "the program has ended";
   byId("sheet-head").textContent =
     `Step ${current + 1} of ${steps.length}${here ? `, ${here}` : ""}: ${ranWords}, ${next}`;
   // A button that leads nowhere says so but keeps the focus: Enter on Next at the last step
@@ -263,17 +268,19 @@ function labelsOf(shown) {
 // The characters under a text's bytes, up to its terminator.
 function charsOf(shown, bytes) {
   const chars = new Map();
+  // Each text's own bytes, [start, size]: one without a terminator stops at its end, not in
+  // the padding or the next field.
   const texts = [];
   if (shown.text !== undefined) {
-    texts.push(0);
+    texts.push([0, shown.size]);
   }
   (shown.fields || []).forEach((part) => {
     if (part.text !== undefined) {
-      texts.push(part.offset);
+      texts.push([part.offset, part.size]);
     }
   });
-  texts.forEach((start) => {
-    for (let at = start; at < bytes.length; at += 1) {
+  texts.forEach(([start, size]) => {
+    for (let at = start; at < Math.min(bytes.length, start + size); at += 1) {
       const value = parseInt(bytes[at], 16);
       if (value === 0) {
         chars.set(at, "\\0");
@@ -341,7 +348,8 @@ function showVariable(place, step, key, variable, badge) {
   box.dataset.name = variable.name;
   const change = changeFor(step, key);
   const name = make("div", "name",
-    `${variable.name}: ${variable.type}, ${variable.size} bytes at ${variable.address}`);
+    `${variable.name}: ${variable.type}, ${variable.size} bytes` +
+    (variable.address ? ` at ${variable.address}` : ""));
   if (change) {
     box.classList.add("changed");
     name.append(" ", make("span", "badge", badge));

@@ -304,12 +304,11 @@ def step_words(trace, number):
                              "the program's")
                 said["changes"].append({"key": shown_key, "bytes": [], "freed": True})
                 continue
-            if now["freed"]:
+            if now["freed"] or not offsets:
                 continue
-            if offsets:
-                items.append(f"heap block {now['block'] + 1} is now "
-                             f"{block_text(now, step).split(' holds ', 1)[1]} "
-                             f"({byte_runs(offsets)})")
+            items.append(f"heap block {now['block'] + 1} is now "
+                         f"{block_text(now, step).split(' holds ', 1)[1]} "
+                         f"({byte_runs(offsets)})")
         else:
             became_set = now["set"] and not was["set"]
             if not offsets and not became_set and value_text(was, previous) == \
