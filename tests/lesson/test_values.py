@@ -143,7 +143,9 @@ def test_the_c_header_counts_too(tmp_path):
         values.change(str(tmp_path), None, ["10", "Ludovico"])
     assert str(refusal.value) == (
         "the update's name \"Ludovico\" is 8 bytes in UTF-8, but name in examples/c/person.h "
-        "(char name[8]) holds 7 bytes of text and its terminator")
+        "(char name[8]) holds 7 bytes of text and its terminator: choose a shorter name, or "
+        "widen the field to char name[9] in src/person.h and examples/c/person.h first "
+        "(HACKING.md, \"A wider field\")")
     assert read_tree(tmp_path) == dict(TREE, **{"examples/c/person.h": HEADER.replace("[10]", "[8]")})
 
 

@@ -139,7 +139,9 @@ PLANTS = {
                            ".name's offset is"),
     "size_of_name_off": (r"^fact name_size=(\d+)$",
                          lambda m: f"fact name_size={int(m.group(1)) - 1}", ".name's size is"),
-    "padding_elsewhere": (r"^fact padding=.*$", lambda m: "fact padding=", "padding is at"),
+    # No padding said where there is some, and byte 0 where there is none (a wider name).
+    "padding_elsewhere": (r"^fact padding=.*$", lambda m: "fact padding=" if m.group(0) !=
+                          "fact padding=" else "fact padding=0", "padding is at"),
     "fields_end_one_short": (r"^fact fields_end=(\d+)$",
                              lambda m: f"fact fields_end={int(m.group(1)) - 1}",
                              "fields end at byte"),

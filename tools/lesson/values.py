@@ -88,8 +88,10 @@ def fields_of(root):
             fields.append((field, "text"))
         else:
             raise Refused(f"{HEADERS[0]} declares {kind} {field}{extent}: this tool writes "
-                          "the values of std::int32_t and char array fields only; write the "
-                          f"starting value of {field} by hand in every `person boy = {{...}}`")
+                          "the values of std::int32_t and char array fields only (for a "
+                          f"number, declare std::int32_t {field}; in C, int32_t {field}); "
+                          f"else write the starting value of {field} by hand in every "
+                          "`person boy = {...}`")
     if [field for field, _ in fields][:2] != ["no", "name"]:
         raise Refused(f"{HEADERS[0]} declares the fields {', '.join(names[HEADERS[0]])}: the "
                       "lesson's record starts with no and name")
@@ -135,7 +137,9 @@ def name(text, what, sizes):
         if size > field - 1:
             raise Refused(f"the {what} name \"{text}\" is {size} bytes in UTF-8, but name in "
                           f"{header} (char name[{field}]) holds {field - 1} bytes of text and "
-                          f"its terminator")
+                          f"its terminator: choose a shorter name, or widen the field to "
+                          f"char name[{size + 1}] in src/person.h and examples/c/person.h "
+                          "first (HACKING.md, \"A wider field\")")
     if not text:
         raise Refused(f"the {what} name is empty: the lesson shows the bytes of a name")
     if not text.isascii():
