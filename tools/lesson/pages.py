@@ -122,17 +122,20 @@ def comparable(shown):
     byte runs said of an address, masked; then the addresses in their order."""
     values, texts = steptrace_page.resolved_values(shown), shown["texts"]
 
-    def masked(item, of_this_run=False):
-        of_this_run = of_this_run or item.get("set") is False or "pointer" in item
+    def masked(item, of_this_run=False, not_set=False):
+        # What a value not set yet holds, a pointer's value among it, is what the machine left.
+        not_set = not_set or item.get("set") is False
+        of_this_run = of_this_run or not_set or "pointer" in item
         out = {}
         for key, value in item.items():
             if key == "says":
                 out[key] = said(texts[value])
             elif key in steptrace_page.Tables.PARTS:
-                out[key] = [masked(part, of_this_run) for part in value]
+                out[key] = [masked(part, of_this_run, not_set) for part in value]
             elif key == "as":
-                out[key] = masked(value, of_this_run)
-            elif of_this_run and key in ("bytes", "value", "text", "terminated", "unset"):
+                out[key] = masked(value, of_this_run, not_set)
+            elif of_this_run and key in ("bytes", "value", "text", "terminated", "unset") or \
+                    not_set and key in ("pointer", "points_at"):
                 out[key] = THIS_RUNS
             else:
                 out[key] = value
