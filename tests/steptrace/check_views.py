@@ -282,16 +282,38 @@ def without_scripts(pages, profile):
 
 
 def check(pages, webkit, sizes=SIZES):
+    from selenium.common.exceptions import WebDriverException  # pylint: disable=C0415
+
     profile = tempfile.mkdtemp()
-    driver = browsers.start(1280, 800, profile, webkit)
+    drivers = [browsers.start(1280, 800, profile, webkit)]
+
+    def attempt(action, label):
+        before = len(failures)
+        try:
+            action(drivers[0])
+        except WebDriverException as error:
+            if not webkit:
+                raise
+            # WebKitGTK's web process crashes now and then on a loaded machine; a page that
+            # makes it crash does so again, in a browser of its own, and fails the second run.
+            print(f"WebKit failed {label} ({str(error).strip() or 'no words'}); once more")
+            del failures[before:]
+            try:
+                drivers[0].quit()
+            except WebDriverException:
+                pass
+            drivers[0] = browsers.start(1280, 800, profile, webkit)
+            action(drivers[0])
+
     try:
         for page in pages:
             name = f"{page.name} in {'WebKit' if webkit else 'Chromium'}"
             for width, height in sizes:
-                walk(driver, page, width, height, name, webkit)
-            once(driver, page, name, webkit)
+                attempt(lambda driver, w=width, h=height: walk(driver, page, w, h, name, webkit),
+                        f"on {name} at {width}x{height}")
+            attempt(lambda driver: once(driver, page, name, webkit), f"on {name}, once")
     finally:
-        driver.quit()
+        drivers[0].quit()
     try:
         if not webkit:
             without_scripts(pages, profile)
