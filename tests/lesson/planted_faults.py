@@ -195,8 +195,10 @@ def one_address_moved(text):
     from steptrace import page  # pylint: disable=import-outside-toplevel
 
     shown = page.carried(text)
-    value = next(value for value in shown["values"]
-                 if value.get("pointer", "0x0") not in ("0x0", None))
+    # A pointer the program set, not one that holds what the machine left (which the check
+    # rightly leaves aside).
+    value = next(value for value in shown["values"] if value.get("set") is not False
+                 and value.get("pointer", "0x0") not in ("0x0", None))
     value["pointer"] = f"0x{int(value['pointer'], 16) + 0x40:x}"
     return lesson.pages.drawn(shown)
 
