@@ -296,3 +296,16 @@ PICTURE_GROWN = r"""demo, stopped at main.cpp line 1: int main() {
 
 def test_picture_of_a_record_that_grew():
     assert lesson.pictures.draw_picture(GROWN, "main.cpp", 1) == PICTURE_GROWN
+
+
+def test_one_refusal_of_several_blocks_is_said_once():
+    reason = "cannot restate the recipes: write 20 there"
+    failures = [f'README.md:470: the block "gen fact lldb_count code" {reason}',
+                'README.md:9: the block "gen line a b" (marker at line 9) is not what its '
+                "source gives:\n  expected: 1",
+                f'README.md:414: the block "gen fact recipe_bytes" {reason}',
+                f'BUILDING.md:4: the block "gen fact recipe_bytes" {reason}']
+    assert lesson.blocks.collapsed(failures) == [
+        'README.md:414: the blocks "gen fact recipe_bytes" (line 414), "gen fact lldb_count '
+        f'code" (line 470) {reason}',
+        failures[1], failures[3]]

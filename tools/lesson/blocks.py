@@ -208,6 +208,36 @@ def generate(block, src):
         raise Fault(f"{block.name()} {error}") from None
 
 
+NAMED = re.compile(r'(?P<document>[^\s:]+):(?P<line>\d+): the block "(?P<block>[^"]*)" '
+                   r'(?P<reason>.*)', re.DOTALL)
+
+
+def collapsed(failures):
+    """The failures with those that give one reason for several blocks (one refusal that each
+    block of a fact meets) said once, naming every block, where the first of them stood."""
+    said, order = {}, []
+    for failure in failures:
+        found = NAMED.fullmatch(failure)
+        key = (found.group("document"), found.group("reason")) if found else failure
+        if key not in said:
+            said[key] = []
+            order.append(key)
+        said[key].append(found)
+    out = []
+    for key in order:
+        blocks = said[key]
+        if len(blocks) == 1:
+            out.append(blocks[0].group(0) if blocks[0] else key)
+            continue
+        blocks.sort(key=lambda found: int(found.group("line")))
+        first = blocks[0]
+        named = ", ".join(f'"{found.group("block")}" (line {found.group("line")})'
+                          for found in blocks)
+        out.append(f"{first.group('document')}:{first.group('line')}: the blocks {named} "
+                   f"{first.group('reason')}")
+    return out
+
+
 def first_difference(expected, found):
     for index, (a, b) in enumerate(zip(expected, found)):
         if a != b:

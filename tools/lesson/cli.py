@@ -54,7 +54,7 @@ import tempfile
 
 
 from skip_rule import skip  # one rule for skipping, shared with the checks
-from lesson.blocks import process
+from lesson.blocks import collapsed, process
 from lesson.sources import ROOT, Sources, run_facts
 from lesson.traces import trace
 
@@ -184,7 +184,7 @@ def main():
     for why in left:
         print(f"left as it stands: {why}")
     if failures:
-        raise SystemExit("\n\n".join(failures))
+        raise SystemExit("\n\n".join(collapsed(failures)))
 
 
 if __name__ == "__main__":
