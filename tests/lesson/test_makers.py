@@ -88,14 +88,24 @@ def test_excerpt(src, args, expected):
     # The rows as they stand are replaced; a two-column table gets no notes.
     (["| line | text |", "|---|---|", "| 0 | `stale` |"],
      ["| line | text |", "|---|---|", "| 1 | `start` |", "| 2 | `no=20` |", "| 3 | `end` |"]),
-    # The author's notes stay on their rows; a new row gets an empty one.
+    # The author's notes stay on their rows; the update asks for a new row's.
     (["| line | text | note |", "|---|---|---|", "| 1 | `start` | first |",
       "| 2 | `old` | the number |"],
      ["| line | text | note |", "|---|---|---|", "| 1 | `start` | first |",
-      "| 2 | `no=20` | the number |", "| 3 | `end` |  |"]),
+      "| 2 | `no=20` | the number |", "| 3 | `end` | (note: write it here) |"]),
 ])
 def test_output(src, old, expected):
+    src.mode = "update"
     assert make("output", ["a.txt"], src, old) == expected
+
+
+@pytest.mark.parametrize("note", ["", "(note: write it here)"])
+def test_output_refuses_a_row_without_its_note(src, note):
+    old = ["| line | text | note |", "|---|---|---|", "| 1 | `start` | first |",
+           "| 2 | `no=20` | the number |", f"| 3 | `end` | {note} |"]
+    with pytest.raises(lesson.sources.Fault, match=r"has nothing in row 3's column \"note\" "
+                       r"\(line 3 of a.txt: `end`\): write it there by hand"):
+        make("output", ["a.txt"], src, old)
 
 
 HEADER = ["| line | first | second |", "|---|---|---|"]

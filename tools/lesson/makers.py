@@ -77,16 +77,22 @@ def expected_lines(src, path):
 
 def gen_output(args, old, src):
     """output FILE: a table whose row N is `line N of FILE`. A last column after the text is
-    the author's note on the line, and is kept (a new row gets an empty one)."""
+    the author's note on the line, and is kept. A new row gets a note that asks to be written
+    (the update writes it; the check refuses it), so that no row is left unexplained."""
     (path,) = args
     header, rows = table_rows(old)
-    notes = len(header[0].strip().strip("|").split("|")) > 2
+    columns = [cell.strip() for cell in header[0].strip().strip("|").split("|")]
     made = []
     for number, text in enumerate(expected_lines(src, path), 1):
         row = f"| {number} | `{text}` |"
-        if notes:
+        if len(columns) > 2:
+            to_write = f"({columns[2]}: write it here)"
             note = rows[number - 1][2] if number <= len(rows) and len(rows[number - 1]) > 2 else ""
-            row += f" {note} |"
+            if src.mode == "check" and note in ("", to_write):
+                raise Fault(f"has nothing in row {number}'s column \"{columns[2]}\" (line "
+                            f"{number} of {path}: `{text}`): write it there by hand; the update "
+                            "keeps what you write")
+            row += f" {note or to_write} |"
         made.append(row)
     return header + made
 
