@@ -392,6 +392,9 @@ FAULTS = [
         'elif token.type == "html_block" and token.map:',
         'elif token.type == "html_block" and not token.map:'),
         r"FAILED \S*test_reading\.py::test_markers"),
+    Fault("maker_output_row_left_unexplained", "command", "tools/lesson/makers.py", replace(
+        'if src.mode == "check" and note in ("", to_write):', "if False:"),
+        r"FAILED \S*test_makers\.py::test_output_refuses_a_row_without_its_note"),
     Fault("maker_refusal_said_per_block", "command", "tools/lesson/blocks.py", replace(
         "        if len(blocks) == 1:", "        if blocks:"),
         r"FAILED \S*test_makers\.py::test_one_refusal_of_several_blocks_is_said_once"),
