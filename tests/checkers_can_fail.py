@@ -20,8 +20,9 @@ TRACE_FAULTS = (r"^trace\.planted\.[a-z_]+_"
 # (checker, what it says, what it is made to say, a regular expression of its planted faults'
 # tests): each change must fit its checker once.
 MUTATIONS = [
-    ("tools/lesson/cli.py", '    if failures:\n        raise SystemExit("\\n\\n".join(failures))\n\n\n',
-     '    if False:\n        raise SystemExit("\\n\\n".join(failures))\n\n\n',
+    ("tools/lesson/cli.py",
+     '    if failures:\n        raise SystemExit("\\n\\n".join(collapsed(failures)))\n',
+     '    if False:\n        raise SystemExit("\\n\\n".join(collapsed(failures)))\n',
      r"^lesson\.planted\.(bytes_|picture_|regenerated_)"),
     ("tests/pages/check_page.py", "    if failures:\n        shown = failures[:SHOWN_FAILURES]",
      "    if False:\n        shown = failures[:SHOWN_FAILURES]",
