@@ -4,7 +4,6 @@ the blocks made from them; each refuses a value that would make a sentence false
 import glob
 import os
 import re
-import sys
 
 
 from lesson import pictures

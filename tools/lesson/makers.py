@@ -2,7 +2,6 @@
 compare tables, line numbers and code, reading and stepping times, and memory pictures."""
 
 import re
-import sys
 
 
 from lesson import pictures

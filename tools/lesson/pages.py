@@ -145,10 +145,15 @@ def comparable(shown):
         # Which of an address's bytes changed depends on the address.
         return re.sub(r"(0x[0-9a-f]+[^;()]*) \(bytes? [^)]*\)", rf"\1 {THIS_RUNS}", text)
 
-    pointers = {index for index, value in enumerate(values) if "pointer" in value}
     steps = []
     for step in shown["steps"]:
         step = dict(steptrace_page.DEFAULTS, **step)
+        # Which bytes of a pointer changed depends on the addresses it held.
+        pointers = {key_of_variable(index, values[v]["name"])
+                    for index, frame in enumerate(step.get("frames", []))
+                    for v in frame["variables"] if "pointer" in values[v]}
+        step["changes"] = [dict(change, bytes=THIS_RUNS) if change["key"] in pointers else change
+                           for change in step["changes"]]
         written = {}
         for key, value in step.items():
             if key == "frames":
@@ -156,20 +161,12 @@ def comparable(shown):
                          for frame in value]
             elif key in ("globals", "heap"):
                 value = [masked(values[v]) for v in value]
-            elif key.endswith("_text") or key in ("so_far",):
+            elif key.endswith("_text") or key == "so_far":
                 value = None if value is None else said(texts[value])
             elif key in ("change_texts", "state"):
                 value = [said(texts[t]) for t in value]
             written[key] = value
         steps.append(written)
-    keys_of_pointers = {(index, values[v]["name"]) for step in shown["steps"]
-                        for index, frame in enumerate(step.get("frames", []))
-                        for v in frame["variables"] if v in pointers}
-    for step in steps:
-        for change in step["changes"]:
-            if any(change["key"] == key_of_variable(index, name)
-                   for index, name in keys_of_pointers):
-                change["bytes"] = THIS_RUNS
     rest = {key: value for key, value in shown.items()
             if key not in ("steps", "values", "texts", "shapes")}
     return without_addresses(json.dumps({"steps": steps, **rest}, indent=1, sort_keys=True))

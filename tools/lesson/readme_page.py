@@ -7,8 +7,6 @@ link pointing where it points from the README.
   readme_page.py check ROOT    fails if ROOT/docs/lesson.html differs from what write writes
 """
 
-import base64
-import hashlib
 import os
 import re
 import sys
@@ -17,6 +15,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from skip_rule import skip  # noqa: E402
 from lesson.reading import MISSING_ANCHORS, markdown, parse, rendered  # noqa: E402
+from steptrace import page as steptrace_page  # noqa: E402  (its pages' policy: a style only)
 
 OUTPUT = os.path.join("docs", "lesson.html")
 REGENERATE = "regenerate it with cmake --build --preset dev --target update_docs"
@@ -44,10 +43,6 @@ nav.about { border-bottom: 1px solid #d0d0d0; padding-bottom: 0.5rem; }
 """
 
 
-def digest(text):
-    return base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode("ascii")
-
-
 def pointed_from_docs(target):
     """A link of the README's, as the same target seen from docs/."""
     if re.match(r"^[a-z][a-z0-9+.-]*:|^#", target):
@@ -71,15 +66,13 @@ def lesson_page(root):
                     child.attrSet(attribute, pointed_from_docs(child.attrGet(attribute)))
     # A code block wider than a phone scrolls, and a keyboard reaches it to scroll it.
     body = rendered(md, tokens).replace("<pre>", '<pre tabindex="0">')
-    policy = f"default-src 'none'; style-src 'sha256-{digest(STYLE)}'; img-src data:; " \
-             "base-uri 'none'; form-action 'none'"
     return f"""<!DOCTYPE html>
 <!-- Made by tools/lesson/readme_page.py from README.md: do not edit it here;
      {REGENERATE} -->
 <html lang="en">
 <head>
 <meta charset="utf-8">
-<meta http-equiv="Content-Security-Policy" content="{policy}">
+<meta http-equiv="Content-Security-Policy" content="{steptrace_page.policy(None, STYLE)}">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <link rel="icon" href="data:,">
 <title>{title}: the lesson</title>

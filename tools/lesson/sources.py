@@ -5,7 +5,6 @@ errors a block can meet."""
 import os
 import re
 import subprocess
-import sys
 
 
 TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

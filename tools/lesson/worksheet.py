@@ -30,8 +30,6 @@ and it runs no script. Needs markdown-it-py (Debian: python3-markdown-it); witho
 says SKIPPED and write fails.
 """
 
-import base64
-import hashlib
 import html
 import os
 import re
@@ -43,6 +41,7 @@ from skip_rule import skip  # noqa: E402
 
 from lesson.reading import MISSING_PARSER as MISSING  # noqa: E402
 from lesson.reading import markdown, parse, rendered  # noqa: E402  (as the lesson's page)
+from steptrace.page import digest  # noqa: E402  (a style allowed by its hash)
 
 OUTPUT = os.path.join("docs", "worksheet.html")
 SECTION = "Exercises"
@@ -297,9 +296,6 @@ STYLE = STYLE.replace("@FITS@", "\n".join(
 
 
 def page(parts, reference):
-    def digest(text):
-        return base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode("ascii")
-
     policy = f"default-src 'none'; style-src 'sha256-{digest(STYLE)}'; img-src data:"
     rules = "\n".join(["<div></div>"] * RULED_LINES)
     questions = []

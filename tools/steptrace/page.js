@@ -18,8 +18,8 @@ steps.forEach((step, index) => {
   step.line = innermost ? innermost.line : null;
   const before = steps[index - 1];
   // Stopped at the step limit, the line it stood at has not run.
-  const stopped = step.event === "end" && data.end.kind === "step-limit";
-  step.ran = before && !stopped ? [before.file, before.line] : null;
+  step.stopped = step.event === "end" && data.end.kind === "step-limit";
+  step.ran = before && !step.stopped ? [before.file, before.line] : null;
 });
 // Each value whole: its shape (what does not change from step to step) and its parts, each
 // kept once in the page's data, put back.
@@ -80,11 +80,10 @@ function showControls(step) {
   const ran = ranOf(step);
   byId("position").textContent = `Step ${current + 1} of ${steps.length}`;
   // Paper has no controls: each sheet says which step it is, and the line that ran.
-  const limited = step.event === "end" && data.end.kind === "step-limit";
   const ranWords = ran ? `${lineName(ran.file, ran.line, here)} ran`
-    : limited ? "the run was stopped at the step limit" : "nothing has run yet";
+    : step.stopped ? "the run was stopped at the step limit" : "nothing has run yet";
   const next = here ? `line ${step.line} runs next`
-    : limited ? "the program had not ended" : "the program has ended";
+    : step.stopped ? "the program had not ended" : "the program has ended";
   byId("sheet-head").textContent =
     `Step ${current + 1} of ${steps.length}${here ? `, ${here}` : ""}: ${ranWords}, ${next}`;
   // A button that leads nowhere says so but keeps the focus: Enter on Next at the last step
