@@ -297,7 +297,8 @@ else()
                             ${PROJECT_SOURCE_DIR}/docs/lesson.html)
     endforeach()
     foreach(fault worksheet_style_not_allowed worksheet_command_on_paper worksheet_small_print
-                  worksheet_answer_line_clipped worksheet_without_reference)
+                  worksheet_answer_line_clipped worksheet_without_reference
+                  worksheet_name_not_on_the_sheet)
         person_add_planted_command(${fault} COMMAND ${Python3_EXECUTABLE}
                                    ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py
                                    @ROOT@/docs/worksheet.html @ROOT@/README.md)
@@ -749,10 +750,11 @@ foreach(debugger gdb lldb)
                     ERROR_QUIET)
     string(REGEX MATCH "(GNU gdb [^\n]* |lldb version )([0-9]+)\\." _ "${version_text}")
     set(version ${CMAKE_MATCH_2})
-    string(REGEX MATCH "<!-- gen version ${debugger} -->([0-9]+)<!-- /gen -->" _
-           "${person_readme}")
-    if(NOT version STREQUAL CMAKE_MATCH_1)
-        person_transcript_does_not_apply("README.md shows ${debugger} ${CMAKE_MATCH_1}, this "
+    # The version as a marker in its line, or as an entry of a note of the values above.
+    string(REGEX MATCH "(<!-- gen version ${debugger} -->|\n[ ]*version ${debugger} = )([0-9]+)"
+           _ "${person_readme}")
+    if(NOT version STREQUAL CMAKE_MATCH_2)
+        person_transcript_does_not_apply("README.md shows ${debugger} ${CMAKE_MATCH_2}, this "
                                          "is ${debugger} ${version}")
         continue()
     endif()

@@ -8,7 +8,7 @@ hold raw Markdown (`*word*`, `**`, backticks, `_word_`, "<!--"). A failure names
 
 --plant FAULT: instead, a copy of the first DOCUMENT that the fault fits, with the fault in it,
 must fail the check with the fault's message. The faults:
-  marker_at_line_start  a term marker moved to the start of its paragraph line
+  marker_at_line_start  a comment put at the start of a paragraph's second line
   text_in_html_block    an answer's text joined to its <details> line, so it shows raw
 
 Needs Debian's cmark-gfm; without it, it says "SKIPPED: ...", unless PERSON_REQUIRE_ALL_TESTS is
@@ -33,6 +33,7 @@ import verdict  # noqa: E402  (a planted fault judged by the check's own exit)
 COMMENT = re.compile(r"<!--.*?-->", re.S)
 # A code span or a comment, in one pass, so that a comment inside a code span stays.
 SPAN_OR_COMMENT = re.compile(r"(`+).*?(?<!`)\1(?!`)|<!--.*?-->")
+TRAILING_SPACE = re.compile(r"\s+(</(?:li|p|td|th|blockquote)>)")
 RAW = re.compile(r"(?<![\w*])\*[^\s*][^*\n]*?\*(?![\w*])|\*\*|`"
                  r"|(?<![\w_])_[^\s_][^_\n]*?_(?![\w_])|<!--|-->")
 
@@ -40,8 +41,13 @@ RAW = re.compile(r"(?<![\w*])\*[^\s*][^*\n]*?\*(?![\w*])|\*\*|`"
 def without_comments(lines):
     """The lines with every HTML comment outside code taken out; a line that held only
     comments goes too, so that the text around it joins as the author meant."""
-    out, in_fence = [], False
+    out, in_fence, in_comment = [], False, False
     for line in lines:
+        # A comment of lines of its own (a note of the values above) goes whole.
+        if in_comment or (not in_fence and line.strip().startswith("<!--")
+                          and "-->" not in line):
+            in_comment = "-->" not in line
+            continue
         if line.strip().startswith("```"):
             in_fence = not in_fence
         if in_fence or line.strip().startswith("```"):
@@ -61,8 +67,13 @@ def render(cmark, lines):
 def difference(cmark, lines):
     """A short diff of the page as written against the page without comments, or None."""
     # (A line of the page that held only comments is gone from both.)
-    written = [line for line in COMMENT.sub("", render(cmark, lines)).splitlines() if line]
-    meant = [line for line in render(cmark, without_comments(lines)).splitlines() if line]
+    # (Space before the end of a block renders as nothing: a note after a list item's text
+    # leaves a line break there.)
+    def shown(page):
+        return [line for line in TRAILING_SPACE.sub(r"\1", page).splitlines() if line]
+
+    written = shown(COMMENT.sub("", render(cmark, lines)))
+    meant = shown(render(cmark, without_comments(lines)))
     if written == meant:
         return None
     diff = difflib.unified_diff(meant, written, "without comments", "as written", n=1,
@@ -109,12 +120,14 @@ def check(cmark, path, name):
 
 
 def marker_at_line_start(lines):
-    """Moves the words before the first term marker onto the line before (None: none fits)."""
-    for n, line in enumerate(lines[1:], 1):
-        at = line.find("<!-- term: ")
-        if at > 0 and line.count("`", 0, at) % 2 == 0 and lines[n - 1].strip():
-            lines[n - 1] += " " + line[:at].strip()
-            lines[n] = line[at:]
+    """A comment put at the start of the second line of the first paragraph of prose."""
+    in_fence = False
+    for n, line in enumerate(lines[1:-1], 1):
+        if lines[n - 1].lstrip().startswith("```"):
+            in_fence = not in_fence
+        if (not in_fence and lines[n - 1].strip() and line.strip() and lines[n + 1].strip()
+                and re.match(r"[a-z]", lines[n - 1]) and re.match(r"[a-z]", line)):
+            lines[n] = "<!-- a comment -->" + line
             return lines
 
 

@@ -21,6 +21,18 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from lesson.ledgers import HEAD, read_note  # noqa: E402  (where a note's values stand)
+
+
+def holds(text, marker):
+    """Whether text holds the block that marker begins, as a marker or as an entry of a note of
+    the values above ("<!-- gen fact size" or a line "fact size = ...")."""
+    if marker in text:
+        return True
+    words = marker[len("<!-- gen "):].rstrip(" ->") if marker.startswith("<!-- gen ") else None
+    return bool(words) and re.search(r"(?m)^\s*" + re.escape(words) + r"(\s.*)? = ", text)
+
 
 class Fault:
     def __init__(self, name, kind, file, change, expect, needs=None):
@@ -39,7 +51,7 @@ class Fault:
             return None
         path = os.path.join(root, self.document)
         with open(path, encoding="utf-8") as handle:
-            if self.marker in handle.read():
+            if holds(handle.read(), self.marker):
                 return None
         return f"its block, {self.marker.rstrip()} ... -->, is not in {self.document}"
 
@@ -72,14 +84,45 @@ def block(marker, change):
     return apply
 
 
-def inline(marker, change):
-    """Changes the value of the first inline block whose marker starts with "gen MARKER"."""
+def inline(marker, change, prose_only=False):
+    """Changes the value of the first inline block whose marker starts with "gen MARKER": where
+    it is an entry of a note of the values above, in the lines above and in the entry alike (a
+    value made otherwise than its source gives), or with prose_only in the lines above alone (a
+    value changed by hand)."""
     pattern = re.compile(r"(<!-- gen " + re.escape(marker) + r"[^>]*-->)(.*?)(<!-- /gen -->)")
 
     def apply(text):
+        found = pattern.search(text)
+        lines = text.split("\n")
+        for head, line in enumerate(lines):
+            if found and text.count("\n", 0, found.start()) < head:
+                break
+            if line.strip() != HEAD:
+                continue
+            for entry in read_note("the document", lines, head)[0]:
+                if entry.words == marker or entry.words.startswith(marker + " "):
+                    new = change(entry.value)
+                    start, end = entry.span
+                    lines[entry.line] = lines[entry.line][:start] + new + lines[entry.line][end:]
+                    if not prose_only:
+                        lines[entry.entry_line] = entry.prefix + new
+                    return "\n".join(lines)
         return pattern.sub(lambda m: m.group(1) + change(m.group(2)) + m.group(3), text, count=1)
 
     apply.marker = f"<!-- gen {marker}"
+    return apply
+
+
+def renamed(marker, new_marker):
+    """The first block whose marker is "gen MARKER" made by "gen NEW_MARKER" instead, as a
+    marker or as an entry of a note."""
+
+    def apply(text):
+        if f"<!-- gen {marker} -->" in text:
+            return text.replace(f"<!-- gen {marker} -->", f"<!-- gen {new_marker} -->", 1)
+        return re.sub(r"(?m)^(\s*)" + re.escape(marker) + " = ", lambda m: m.group(1) + new_marker
+                      + " = ", text, count=1)
+
     return apply
 
 
@@ -254,20 +297,23 @@ FAULTS = [
     Fault("line_number", "text", README, inline("line", add_one), r"the block \"gen line"),
     Fault("starting_value_in_prose", "text", README, inline("fact no_before", add_one),
           r"the block \"gen fact no_before\""),
+    Fault("value_changed_by_hand", "text", README, inline("fact no_before", add_one,
+                                                          prose_only=True),
+          r"README.md:\d+: \"fact no_before\" names the value \"-?\d+\", but the lines above "
+          r"\(from line \d+\) do not hold it", needs="<!-- gen above:"),
     Fault("alignment_in_prose", "text", README, inline("fact no_alignment", lambda v: "8"),
           r"the block \"gen fact no_alignment\""),
     # A fact that is empty for this record (no padding between its fields), in a sentence.
     # Padding between the fields or after them: one of the two is empty for every record that
     # has padding at all (the lesson's at the end, a record with a field of its own between).
-    Fault("fact_rendered_empty", "text", README, lambda text: replace(
-        "<!-- gen fact initial_padding bytes -->", "<!-- gen fact padding_after_fields -->")(
-        replace("<!-- gen fact padding_bytes -->", "<!-- gen fact padding_between_fields -->")(
-            text)),
+    Fault("fact_rendered_empty", "text", README, lambda text: renamed(
+        "fact initial_padding bytes", "fact padding_after_fields")(
+        renamed("fact padding_bytes", "fact padding_between_fields")(text)),
           r"the block \"gen fact (padding_between_fields|padding_after_fields)\" the fact "
           r"\1 is empty", needs="<!-- gen fact initial_padding bytes -->"),
     Fault("program_changed_but_not_the_documents", "text", "src/main.cpp", lambda text: re.sub(
         r"person boy = \{(-?\d+),", lambda m: f"person boy = {{{int(m.group(1)) + 1},", text),
-        r"the block \"gen fact starting_record", needs="<!-- gen fact starting_record"),
+        r"the block \"gen fact name_before_fill\"", needs="<!-- gen fact name_before_fill"),
     Fault("googletest_hash", "text", "BUILDING.md", inline("cmake-default", lambda v: v[:-3] + "0`"),
           r"BUILDING.md:\d+: the block \"gen cmake-default"),
     Fault("three_ways_result", "text", README, inline("output-after", lambda v: v[:-2] + "#`"),
@@ -305,9 +351,11 @@ FAULTS = [
           "<!-- gen bites little -->"), r"\"gen bites little\" names no kind of block"),
     Fault("block_without_end", "text", README, block("bytes little", lambda lines: lines + [
         "<!-- gen bytes little -->"]), r"a block begins inside the block"),
-    Fault("marker_over_two_lines", "text", README, replace("<!-- gen fact no_alignment -->",
-          "<!-- gen fact\nno_alignment -->"), r"README.md:\d+: the marker \"<!-- gen fact "
-          r"no_alignment -->\" breaks over 2 lines", needs="<!-- gen fact no_alignment"),
+    Fault("marker_over_two_lines", "text", "TEACHING.md", replace(
+        "holds the <!-- gen fact exercises words -->",
+        "holds the <!-- gen fact\nexercises words -->"),
+          r"TEACHING.md:\d+: the marker \"<!-- gen fact exercises words -->\" breaks over 2 "
+          r"lines"),
     # TEACHING.md's timings: a reading time, and the pages' steps (which need the traces).
     Fault("reading_time", "text", "TEACHING.md", inline(
         "reading 'The contrast", lambda v: re.sub(r"\d+", lambda m: str(int(m.group(0)) + 5), v,
@@ -469,6 +517,9 @@ FAULTS = [
           last_code_line_widened, r"a code line of exercise \d+'s answer is clipped in print"),
     Fault("worksheet_without_reference", "command", "docs/worksheet.html", without(
         '<section class="reference"', "</section>\n"), r'no part "For reference"'),
+    Fault("worksheet_name_not_on_the_sheet", "command", "docs/worksheet.html", without(
+        "<h3>by_value_demo&#x27;s function", "</code></pre>\n"),
+          r"exercise 1 names `update_person_by_value`, which the sheet does not print before it"),
     # The memory pictures, against the traces.
     Fault("unknown_bytes_as_zeros", "picture", README, block("picture by_value_demo",
           lambda lines: [line.replace("?? ?? ?? ??", "00 00 00 00") for line in lines]),

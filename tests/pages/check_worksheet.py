@@ -15,7 +15,9 @@ browser would print it, reads the PDF back with poppler-utils, and checks that:
   (e) what the exercises refer to is on the sheet, above them: its part "For reference"
       (section.reference) holds, whole and in order, each block that follows one of the
       README's markers of REFERENCES, comes before the questions, and is printed on pages no
-      later than the first question that speaks of something "above".
+      later than the first question that speaks of something "above";
+  (f) each name of the lesson's own that a question gives in code is printed before it, unless
+      the question brings it in (declares it, or asks for it to be written).
 
 The questions and answers are told apart by the page's own markup (div.question in
 article.exercise, div.answer-text in article.answer), block by block: a paragraph, a list item,
@@ -62,6 +64,12 @@ SMALLEST = 8  # points: no text on paper is smaller
 REFERENCES = ("<!-- gen excerpt src/person.h ", "<!-- gen excerpt src/person.cpp ",
               "<!-- gen excerpt src/main.cpp ", "<!-- gen output src/expected_output.txt -->",
               "<!-- gen excerpt examples/by_value/main.cpp ", "<!-- gen bytes little -->")
+# A declaration in a code span: what it declares is the question's own.
+DECLARATION = re.compile(r"(?:const\s+)?[A-Za-z_][\w:]*(?:\s*[*&]\s*|\s+)([A-Za-z_]\w*)"
+                         r"\s*(?:\[\d*\])?;?")
+# C++'s own words and the standard library's, which the sheet does not introduce.
+LANGUAGE_WORDS = {"char", "const", "int", "void", "return", "sizeof", "struct", "nullptr",
+                  "std", "printf", "strcpy", "fflush", "stdout", "int32_t"}
 REFERRING = re.compile(r"\b(?:the )?byte table(?: above)?|\babove\b", re.IGNORECASE)
 
 
@@ -97,6 +105,8 @@ class Page(html.parser.HTMLParser):
         self.text = []
         self.styles = []
         self.policy = None
+        self.spans = []  # (part, exercise, text) of the code spans outside code blocks
+        self.span = None
 
     def where(self):
         part, exercise = "other", None
@@ -143,6 +153,9 @@ class Page(html.parser.HTMLParser):
             self.stack.append((tag, attributes))
 
     def handle_endtag(self, tag):
+        if tag == "code" and self.span is not None:
+            self.spans.append(self.where() + (self.span,))
+            self.span = None
         if tag in BLOCKS:
             self.flush()
         for index in range(len(self.stack) - 1, -1, -1):
@@ -153,6 +166,8 @@ class Page(html.parser.HTMLParser):
     def handle_data(self, data):
         if self.inside("style"):
             self.styles.append(data)
+        if self.inside("code") and not self.inside("pre"):
+            self.span = (self.span or "") + data
         self.text.append(data)
 
 
@@ -429,6 +444,44 @@ def check_small_print(pdftohtml, pdf_path, failures):
         failures.append(f"text prints at {size:g} pt, under {SMALLEST:g} pt: {short(text)!r}")
 
 
+def check_names(page, raw_texts, failures):
+    """Each name of the lesson's own that a question gives in code (a program, function,
+    variable, field or type) is printed on the sheet before the question, or is one that the
+    question itself brings in: declared in it (`const person* p`, `char initial;`) or the one it
+    asks to write ("Write print_person"). C++'s own words and the standard library's are the
+    terms' concern, not the sheet's; paths and options are no names."""
+    stream = " ".join(" ".join(text.split()) for text in raw_texts)
+    questions = {}
+    for part, exercise, text in page.blocks:
+        if part == "question" and len(key(text)) >= SHORTEST:
+            questions.setdefault(exercise, " ".join(text.split()))
+    for exercise, first in questions.items():
+        at = stream.find(first[:60])
+        if at < 0:
+            failures.append(f"exercise {exercise}'s question is not in the PDF's text: "
+                            f"{short(first)!r}")
+            continue
+        question = " ".join(" ".join(text.split()) for part, number, text in page.blocks
+                            if part == "question" and number == exercise)
+        brought_in = set(re.findall(r"\bWrite ([A-Za-z_]\w*)", question))
+        named = []
+        for part, number, span in page.spans:
+            if part != "question" or number != exercise or re.search(r"[/\\]|\.(c|cpp|h)\b|^-",
+                                                                     span):
+                continue
+            declared = DECLARATION.fullmatch(span.strip())
+            if declared:
+                brought_in.add(declared.group(1))
+            named += [name for name in re.findall(r"[A-Za-z_]\w*", span)
+                      if name not in LANGUAGE_WORDS and name not in named]
+        before = stream[:at]
+        for name in named:
+            if name not in brought_in and not re.search(r"(?<!\w)" + re.escape(name) + r"(?!\w)",
+                                                        before):
+                failures.append(f"exercise {exercise} names `{name}`, which the sheet does not "
+                                "print before it: a student with only the sheet cannot know it")
+
+
 def check_reference(page, blocks, raw_keys, failures):
     """The part "For reference": on the page, above the questions, with each README block."""
     referring = []  # (exercise, text) of the questions that speak of something above
@@ -510,8 +563,9 @@ def main(argv):
         count, size = pdf_facts(pdfinfo, pdf_path)
         layouts = [page_text(pdftotext, pdf_path, number, "-layout")
                    for number in range(1, count + 1)]
-        raw_keys = [key(page_text(pdftotext, pdf_path, number, "-raw"))
-                    for number in range(1, count + 1)]
+        raw_texts = [page_text(pdftotext, pdf_path, number, "-raw")
+                     for number in range(1, count + 1)]
+        raw_keys = [key(text) for text in raw_texts]
         check_small_print(pdftohtml, pdf_path, failures)
     if count < 2:
         failures.append(f"the PDF has {count} page: the answers cannot be on a page of their "
@@ -523,6 +577,7 @@ def main(argv):
     check_code_lines(page, raw_keys, failures)
     check_commands(layouts, commands, failures)
     check_reference(page, blocks, raw_keys, failures)
+    check_names(page, raw_texts, failures)
     if failures:
         for failure in failures[:SHOWN_FAILURES]:
             print(f"FAIL: {failure}")
@@ -531,7 +586,8 @@ def main(argv):
         sys.exit(f"{page_path}: {len(failures)} problem(s) in print")
     print(f"{page_path}: {count} A4 pages, the questions before page {first}, the answers from "
           f"it on; all {len(page.code_lines)} code lines printed whole, none smaller than "
-          f"{SMALLEST} pt, and no command; the reference part above the questions")
+          f"{SMALLEST} pt, and no command; the reference part above the questions, and every "
+          "name a question gives printed before it")
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@ from skip_rule import skip  # one rule for skipping, shared with the checks
 from lesson.checks import (check_compare_against_differs, check_exercise_table,
                            check_lines_against_transcript, check_paths, check_terms)
 from lesson.facts import gen_bytes, gen_fact, gen_fact_keys
+from lesson.ledgers import HEAD, read_note
 from lesson.makers import (gen_cmake_default, gen_code_line, gen_compare, gen_differs,
                            gen_excerpt, gen_line, gen_output, gen_output_after, gen_picture,
                            gen_quote, gen_reading, gen_stepping)
@@ -63,12 +64,14 @@ class Block:
     def __init__(self, document, number, kind, args, content, inline, indent="", span=None):
         self.document = document
         self.span = span  # an inline block's place in its line: (start, end)
-        self.number = number  # the marker's line, from 1
+        self.number = number  # the marker's line, from 1 (a noted value's own line)
+        self.marker_line = number
         self.kind = kind
         self.args = args
         self.content = content  # lines
         self.inline = inline
         self.indent = indent
+        self.entry = None  # a noted value's entry: (its line, from 0, the line up to its value)
 
     def name(self):
         return f"{self.document}:{self.number}: the block \"gen {self.kind} {' '.join(self.args)}\""
@@ -82,6 +85,29 @@ def parse_marker(document, number, text):
         raise Fault(f"{document}:{number}: \"gen {text}\" names no kind of block "
                     f"({', '.join(sorted(GENERATORS))})")
     return words[0], words[1:]
+
+
+def noted_blocks(document, lines, head):
+    """The blocks that the note at lines[head] names (its terms aside), and its last line."""
+    entries, last = read_note(document, lines, head)
+    blocks = []
+    for entry in entries:
+        kind, args = parse_marker(document, entry.entry_line + 1, entry.words) \
+            if not entry.words.startswith("term ") else ("term", [])
+        if kind == "term":
+            continue
+        if kind not in INLINE_ONLY:
+            raise Fault(f"{document}:{entry.entry_line + 1}: \"gen {kind}\" makes lines, not a "
+                        "value in a line: it stands in a block of its own")
+        block = Block(document, entry.line + 1, kind, args, [entry.value], True, span=entry.span)
+        block.marker_line = entry.entry_line + 1
+        block.entry = (entry.entry_line, entry.prefix)
+        blocks.append(block)
+    return blocks, last
+
+
+def in_document_order(blocks):
+    return sorted(blocks, key=lambda block: (block.number, block.span[0] if block.span else -1))
 
 
 def end_on_its_line(comments, index):
@@ -104,6 +130,10 @@ def read_blocks(document, reading):
         number = comment.line + 1
         index += 1
         begin = BEGIN.fullmatch(comment.text)
+        if comment.text.startswith(HEAD) and comment.column == len(
+                lines[comment.line]) - len(lines[comment.line].lstrip()):
+            blocks += noted_blocks(document, lines, comment.line)[0]
+            continue
         if not begin:
             word = OTHER_MARKER.match(comment.text)
             if "\n" in comment.text and (re.match(r"<!--\s*/?gen\b", comment.text) or word):
@@ -148,7 +178,7 @@ def read_blocks(document, reading):
         blocks.append(Block(document, number, kind, args, [lines[comment.line][start:stop]], True,
                             span=(start, stop)))
         index = close + 1
-    return blocks
+    return in_document_order(blocks)
 
 
 def read_blocks_by_lines(document, text):
@@ -165,6 +195,11 @@ def read_blocks_by_lines(document, text):
             in_fence = not in_fence
         if in_fence or stripped.startswith("```"):
             number += 1
+            continue
+        if stripped.startswith(HEAD):
+            noted, last = noted_blocks(document, lines, number)
+            blocks += noted
+            number = last + 1
             continue
         whole = BEGIN.fullmatch(stripped)
         if whole:
@@ -193,7 +228,7 @@ def read_blocks_by_lines(document, text):
                                 True, span=(match.end(), close)))
             position = close + len(END)
         number += 1
-    return [block for block in blocks if block.kind in FACT_KINDS]
+    return [block for block in in_document_order(blocks) if block.kind in FACT_KINDS]
 
 
 def generate(block, src):
@@ -301,7 +336,7 @@ def process(root, mode, src, only):
                                                        lineterm=""))
                 line = block.number + (0 if block.inline else 1 + at)
                 failures.append(f"{document}:{line}: the block \"gen {block.kind} "
-                                f"{' '.join(block.args)}\" (marker at line {block.number}) is "
+                                f"{' '.join(block.args)}\" (marker at line {block.marker_line}) is "
                                 "not what its source gives:\n  expected: "
                                 f"{made[at] if at < len(made) else '(nothing)'}\n  found:    "
                                 f"{block.content[at] if at < len(block.content) else '(nothing)'}"
@@ -310,6 +345,8 @@ def process(root, mode, src, only):
                 start, end = block.span
                 row = lines[block.number - 1]
                 lines[block.number - 1] = row[:start] + made[0] + row[end:]
+                if block.entry:
+                    lines[block.entry[0]] = block.entry[1] + made[0]
             else:
                 lines[block.number:block.number + len(block.content)] = [
                     (block.indent + made_line) if made_line else "" for made_line in made]

@@ -9,6 +9,7 @@ import urllib.parse
 
 
 from lesson.facts import readme_exercises
+from lesson.ledgers import HEAD, read_note
 from lesson.reading import Reading, load_parser
 from lesson.sources import DOCUMENTS, Gone
 
@@ -135,21 +136,36 @@ TERMS = {
 TERM_MARKER = re.compile(r"<!-- term: ([^>]*?) -->")
 
 
+class Place:  # pylint: disable=too-few-public-methods
+    def __init__(self, start, line):
+        self.start, self.line = start, line
+
+
+def marked_terms(document, reading):
+    """The terms that the document marks as explained, each with where: by a marker in its line
+    or by an entry of a note of the values above."""
+    for comment in reading.comments:
+        match = TERM_MARKER.fullmatch(comment.text)
+        if match:
+            yield match.group(1), comment
+        elif comment.text.startswith(HEAD):
+            for entry in read_note(document, reading.lines, comment.line)[0]:
+                if entry.words.startswith("term "):
+                    yield (entry.words[len("term "):],
+                           Place(reading.starts[entry.line] + entry.span[0], entry.line))
+
+
 def check_terms(document, reading):
     """Where a document marks terms, each is used nowhere before its marker (the document's
     title and the comments aside; a use in code counts)."""
     marked = {}
-    for comment in reading.comments:
-        match = TERM_MARKER.fullmatch(comment.text)
-        if not match:
-            continue
-        term = match.group(1)
+    for term, at in marked_terms(document, reading):
         if term not in TERMS:
-            return [f"{document}:{comment.line + 1}: \"<!-- term: {term} -->\" names no term "
+            return [f"{document}:{at.line + 1}: the term \"{term}\" names no term "
                     f"({', '.join(sorted(TERMS))})"]
         if term in marked:
-            return [f"{document}:{comment.line + 1}: the term {term} is marked twice"]
-        marked[term] = comment
+            return [f"{document}:{at.line + 1}: the term {term} is marked twice"]
+        marked[term] = at
     if not marked:
         return []
     failures = [f"{document}: no marker explains the term {term}" for term in TERMS

@@ -7,6 +7,10 @@ decides is a generated block, between markers that say what generates it:
   ...                                  then the end marker alone on its line, at the same indent
   <!-- /gen -->
   text <!-- gen KIND ARG... -->VALUE<!-- /gen --> text      inline, within one line
+  text VALUE text                      or the value in plain prose, named by a note right
+  <!-- gen above:                      after its paragraph, list item or table
+  KIND ARG... = VALUE                  (lesson/ledgers.py)
+  -->
 
 Arguments are words; one holding spaces is quoted ('std::printf("after function\\n");').
 Markers name files, functions and statements, never line numbers. The kinds are listed in

@@ -7,6 +7,7 @@ import re
 
 
 from lesson import pictures
+from lesson.ledgers import without_noted
 from lesson.sources import Fault, Gone, Missing
 
 
@@ -185,9 +186,10 @@ def recipe_bytes(src):
     is refused, with its line."""
     lesson_record(src)
     count = count_of("fields_end", src.fact("fields_end"))
-    # The document without its generated blocks, which the update rewrites itself.
-    text = re.sub(r"<!-- gen [^>]*-->.*?<!-- /gen -->", lambda m: "\n" * m.group(0).count("\n"),
-                  src.text(src.document), flags=re.S)
+    # The document without its generated blocks and values, which the update rewrites itself.
+    text = without_noted(src.document, re.sub(
+        r"<!-- gen [^>]*-->.*?<!-- /gen -->", lambda m: "\n" * m.group(0).count("\n"),
+        src.text(src.document), flags=re.S))
     wrong = []
     for number, line in enumerate(text.split("\n"), 1):
         for found in re.finditer(r"\bx/(\d+)xb\b|memory read [^'`\n]*-c(\d+)\b", line):

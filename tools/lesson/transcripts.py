@@ -90,9 +90,10 @@ def debugger_version(src, debugger):
 
 
 def stated_version(src, document, debugger):
-    match = re.search(r"<!-- gen version " + debugger + r" -->(\d+)<!-- /gen -->",
-                      src.text(document))
-    return match.group(1) if match else None
+    # As a marker in its line, or as an entry of a note of the values above.
+    match = re.search(r"<!-- gen version " + debugger + r" -->(\d+)<!-- /gen -->|^[ ]*version "
+                      + debugger + r" = (\d+)$", src.text(document), re.MULTILINE)
+    return (match.group(1) or match.group(2)) if match else None
 
 
 def gen_transcript(args, old, src):
