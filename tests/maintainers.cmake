@@ -269,8 +269,10 @@ else()
     person_test(NAME docs.worksheet_is_drawn_from_the_readme MISSING "${python_missing}"
                 COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/lesson/worksheet.py check
                         ${PROJECT_SOURCE_DIR})
-    person_add_planted_command(worksheet_stale COMMAND ${Python3_EXECUTABLE}
-                               ${PROJECT_SOURCE_DIR}/tools/lesson/worksheet.py check @ROOT@)
+    foreach(fault worksheet_stale answer_without_its_exercise)
+        person_add_planted_command(${fault} COMMAND ${Python3_EXECUTABLE}
+                                   ${PROJECT_SOURCE_DIR}/tools/lesson/worksheet.py check @ROOT@)
+    endforeach()
     person_test(NAME ${test} MISSING "${python_missing}"
                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pages/check_worksheet.py
                         ${PROJECT_SOURCE_DIR}/docs/worksheet.html ${PROJECT_SOURCE_DIR}/README.md)

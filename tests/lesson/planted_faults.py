@@ -465,6 +465,17 @@ FAULTS = [
           replace('if 0 <= offset < shown["size"]:\n                return {"kind": "variable"',
                   'if 0 < offset < shown["size"]:\n                return {"kind": "variable"'),
           r"FAILED \S*test_steptrace\.py::test_swap_through_addresses"),
+    Fault("steptrace_store_told_a_step_early", "command", "tools/steptrace/gdb_tracer.py",
+          replace("for at, address, size in self.noted if at != pc)",
+                  "for at, address, size in self.noted)"),
+          r"FAILED \S*test_steptrace\.py::test_bytes_written_with_the_value_they_held"),
+    Fault("steptrace_rewritten_bytes_unsaid", "command", "tools/steptrace/words.py", replace(
+        "same = sorted(written_bytes(now, step) - set(changed))", "same = []"),
+        r"FAILED \S*test_steptrace\.py::test_bytes_written_with_the_value_they_held"),
+    Fault("steptrace_store_size_misread", "command", "tools/steptrace/stores.py", replace(
+        'SUFFIX_SIZES = {"b": 1, "w": 2, "l": 4, "q": 8}',
+        'SUFFIX_SIZES = {"b": 1, "w": 2, "l": 4, "q": 4}'),
+        r"FAILED \S*test_steptrace\.py::test_what_an_instruction_writes"),
     Fault("steptrace_crash_told_as_a_line", "command", "tools/steptrace/gdb_tracer.py", replace(
         "if isinstance(event, gdb.SignalEvent):", "if isinstance(event, type(None)):"),
         r"FAILED \S*test_steptrace\.py::test_a_crash_is_the_last_step"),
@@ -500,9 +511,12 @@ FAULTS = [
     Fault("worksheet_stale", "command", README, replace(
         "Which output line differs from", "Which printed line differs from"),
         r"docs/worksheet.html is stale"),
+    Fault("answer_without_its_exercise", "command", README, lambda text: text.rstrip("\n") + (
+        "\n\n### Answer 99\n\n<details><summary>Answer</summary>\n\nNone.\n</details>\n"),
+          r"README.md's section \"## Answers\" has an answer to no exercise: \"### Answer 99\""),
     Fault("lesson_page_stale", "command", README, replace(
-        "Predict, then run, compile or read the answer.",
-        "Predict first, then run, compile or read the answer."), r"docs/lesson.html is stale"),
+        "Predict, then run or compile,", "Predict first, then run or compile,"),
+          r"docs/lesson.html is stale"),
     Fault("worksheet_style_not_allowed", "command", "docs/worksheet.html", lambda text: text.replace(
         "<style>", "<style>h1 { color: black; }", 1), r"not allowed by its Content-Security-Policy"),
     # A command on paper, as the sheet once printed them, and code in small print.

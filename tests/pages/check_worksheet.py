@@ -17,7 +17,8 @@ browser would print it, reads the PDF back with poppler-utils, and checks that:
       README's markers of REFERENCES, comes before the questions, and is printed on pages no
       later than the first question that speaks of something "above";
   (f) each name of the lesson's own that a question gives in code is printed before it, unless
-      the question brings it in (declares it, or asks for it to be written).
+      the question brings it in (shows it in its code, declares it, or asks for it to be
+      written).
 
 The questions and answers are told apart by the page's own markup (div.question in
 article.exercise, div.answer-text in article.answer), block by block: a paragraph, a list item,
@@ -447,8 +448,8 @@ def check_small_print(pdftohtml, pdf_path, failures):
 def check_names(page, raw_texts, failures):
     """Each name of the lesson's own that a question gives in code (a program, function,
     variable, field or type) is printed on the sheet before the question, or is one that the
-    question itself brings in: declared in it (`const person* p`, `char initial;`) or the one it
-    asks to write ("Write print_person"). C++'s own words and the standard library's are the
+    question itself brings in: in its own code, declared in it (`const person* p`,
+    `char initial;`) or the one it asks to write ("Write print_person"). C++'s own words and the standard library's are the
     terms' concern, not the sheet's; paths and options are no names."""
     stream = " ".join(" ".join(text.split()) for text in raw_texts)
     questions = {}
@@ -464,6 +465,10 @@ def check_names(page, raw_texts, failures):
         question = " ".join(" ".join(text.split()) for part, number, text in page.blocks
                             if part == "question" and number == exercise)
         brought_in = set(re.findall(r"\bWrite ([A-Za-z_]\w*)", question))
+        # The question's own code shows what it names too.
+        for part, number, line in page.code_lines:
+            if part == "question" and number == exercise:
+                brought_in.update(re.findall(r"[A-Za-z_]\w*", line))
         named = []
         for part, number, span in page.spans:
             if part != "question" or number != exercise or re.search(r"[/\\]|\.(c|cpp|h)\b|^-",

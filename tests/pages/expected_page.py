@@ -314,11 +314,11 @@ def changes_said(before, step, said):
                                  "longer the program's")
                     said["changed"][key] = {"bytes": set()}
                 continue
-            offsets = differing(was, now)
+            offsets, rewritten = marked(was, now, step)
             if offsets:
                 items.append(f"heap block {now['block'] + 1} is now {block_holds(now, step)} "
-                             f"({offsets_said(offsets)})")
-                said["changed"][key] = {"bytes": set(offsets)}
+                             f"({written_said(offsets, rewritten)})")
+                said["changed"][key] = {"bytes": set(offsets), "same": set(rewritten)}
             continue
         if was is None:
             continue
@@ -326,18 +326,46 @@ def changes_said(before, step, said):
         label = now["name"]
         if frame_index is not None and now["kind"] == "parameter":
             label += f" (a parameter of {step['frames'][frame_index]['function']})"
-        offsets = differing(was, now)
+        offsets, rewritten = marked(was, now, step)
         if now["set"] and not was["set"]:
             offsets = list(range(len(now["bytes"] or [])))
             items.append(f"{label} is now set: it holds {value_said(now, step)}")
-        elif offsets:
-            items.append(f"{label} is now {value_said(now, step)} ({offsets_said(offsets)})")
+        elif differing(was, now):
+            items.append(f"{label} is now {value_said(now, step)} "
+                         f"({written_said(offsets, rewritten)})")
+        elif rewritten and value_said(was, before) == value_said(now, step):
+            items.append(f"{label} was written with the bytes it held, {value_said(now, step)} "
+                         f"({offsets_said(rewritten)})")
         elif value_said(was, before) != value_said(now, step):
             items.append(f"{label} still holds the same bytes, now {value_said(now, step)}")
         else:
             continue
-        said["changed"][key] = {"bytes": set(offsets)}
+        said["changed"][key] = {"bytes": set(offsets), "same": set(rewritten)
+                                if not (now["set"] and not was["set"]) else set()}
     return items
+
+
+def marked(was, now, step):
+    """The offsets of a box that a step marks, those that differ and those written where they
+    already held that byte (the trace's runs written, over the box's own bytes), and the
+    second, in order."""
+    differ = set(differing(was, now))
+    rewritten = set()
+    if now.get("address") is not None and now.get("bytes") is not None:
+        first = int(now["address"], 16)
+        for run in step.get("written", []):
+            start = int(run["address"], 16)
+            rewritten |= {address - first for address in range(start, start + run["size"])
+                          if first <= address < first + len(now["bytes"])}
+    rewritten -= differ
+    return sorted(differ | rewritten), sorted(rewritten)
+
+
+def written_said(offsets, rewritten):
+    if not rewritten:
+        return offsets_said(offsets)
+    return (f"{offsets_said(offsets)} written; {offsets_said(rewritten)} already held "
+            + ("that value" if len(rewritten) == 1 else "those values"))
 
 
 def differing(was, now):
@@ -406,7 +434,7 @@ def chars_of(value, data):
 CHAR_SAID = {"\\0": "the terminator", ".": "not printable"}
 
 
-def cells_of(value, data, changed, why_unset):
+def cells_of(value, data, changed, why_unset, same=()):
     """Each byte cell of a box: its label, hex digits, character, whether it is marked changed
     and not set, and the name a screen reader gives it."""
     labels, held = labels_of(value)
@@ -422,7 +450,7 @@ def cells_of(value, data, changed, why_unset):
         if unset:
             said.append(unset)
         if offset in changed:
-            said.append("changed")
+            said.append("written with the value it held" if offset in same else "changed")
         cells.append({"offset": offset, "label": labels.get(offset, ""), "hex": hex_text,
                       "char": chars.get(offset, ""), "changed": offset in changed,
                       "unset": bool(unset), "said": ", ".join(said)})
@@ -470,7 +498,8 @@ def memory(trace, number):
                 "says": holds_said(variable, step), "value": variable,
                 "cells": None if data is None else cells_of(
                     variable, data, change["bytes"] if change else set(),
-                    lambda _: "" if variable["set"] else "not set by the program"),
+                    lambda _: "" if variable["set"] else "not set by the program",
+                    change.get("same", ()) if change else ()),
                 "more": None if data is None or len(data) >= variable["size"] else
                 f"The first {len(data)} of its {variable['size']} bytes."}
 
@@ -494,7 +523,8 @@ def memory(trace, number):
                     block.get("as") or {"size": block["size"]}, data,
                     change["bytes"] if change else set(),
                     lambda offset: "freed" if block["freed"] else
-                    "as the allocator left it" if offset in unchanged else ""),
+                    "as the allocator left it" if offset in unchanged else "",
+                    change.get("same", ()) if change else ()),
                 "more": None if data is None or len(data) >= block["size"] else
                 f"The first {len(data)} of its {block['size']} bytes."}
 

@@ -140,6 +140,96 @@ def test_swap_bytes_match_gdbs_own_reading(tmp_path):
     assert read["&kept"] == variable(at_end, "kept")["bytes"]
 
 
+def written_offsets(step, box):
+    """The offsets of a box's bytes in the step's runs written."""
+    start = int(box["address"], 16)
+    return sorted({address - start for run in step.get("written", [])
+                   for address in range(int(run["address"], 16),
+                                        int(run["address"], 16) + run["size"])
+                   if start <= address < start + len(box["bytes"])})
+
+
+def test_bytes_written_with_the_value_they_held(tmp_path):
+    trace, page, _ = traced(tmp_path, "rewrites.c")
+    # What C says each line writes, whether the bytes change or not: "Jane" and its terminator
+    # (5 bytes, of which J and the terminator were there), the 4 bytes of an int, then the
+    # bytes memset is told to clear.
+    after_copy = steps_at(trace, "rewrites.c", "    same = 7;")[0]
+    name = variable(after_copy, "name")
+    assert written_offsets(after_copy, name) == [0, 1, 2, 3, 4]
+    assert name["bytes"][:5] == ["4a", "61", "6e", "65", "00"]
+    after_same = steps_at(trace, "rewrites.c", "memset(name, 0, 4);")[0]
+    assert written_offsets(after_same, variable(after_same, "same")) == [0, 1, 2, 3]
+    after_clear = steps_at(trace, "rewrites.c", "memset(name, 0, sizeof name);")[0]
+    assert written_offsets(after_clear, variable(after_clear, "name")) == [0, 1, 2, 3]
+    at_return = steps_at(trace, "rewrites.c", "return same - 7;")[0]
+    assert written_offsets(at_return, variable(at_return, "name")) == list(range(10))
+    copy_line = line_of("rewrites.c", 'strcpy(name, "Jane");')
+    assert (f"Changed by line {copy_line}: name is now &quot;Jane&quot; (bytes 0 to 4 written; "
+            "bytes 0 and 4 already held those values).") in page
+    assert (f"Changed by line {copy_line + 1}: same was written with the bytes it held, 7 "
+            "(bytes 0 to 3).") in page
+
+
+@pytest.mark.parametrize("asm, registers, expected", [
+    # (the instruction as gdb shows it, registers, (address, bytes) it writes or None)
+    ("movl   $0x14,-0x20(%rbp)", {"rbp": 0x1000}, (0xfe0, 4)),
+    ("movq   $0x6e686f4a,-0x1c(%rbp)", {"rbp": 0x1000}, (0xfe4, 8)),
+    ("movw   $0x0,-0x14(%rbp)", {"rbp": 0x1000}, (0xfec, 2)),
+    ("mov    %rsi,(%rax)", {"rax": 0x2004}, (0x2004, 8)),
+    ("mov    %ax,-0xe(%rbp)", {"rbp": 0x1000}, (0xff2, 2)),
+    ("movb   $0x41,(%rax,%rdx,1)", {"rax": 0x2000, "rdx": 3}, (0x2003, 1)),
+    ("mov    %ecx,0x8(%rax,%rdx,4)", {"rax": 0x2000, "rdx": 2}, (0x2010, 4)),
+    ("mov    %eax,0x2e53(%rip)        # 0x4028 <counter>", {}, (0x11d5 + 0x2e53, 4)),
+    ("movsd  %xmm0,0x2e4b(%rip)        # 0x4030 <ratio>", {}, (0x11d5 + 0x2e4b, 8)),
+    ("movss  %xmm0,-0xc(%rbp)", {"rbp": 0x1000}, (0xff4, 4)),
+    ("movups %xmm0,-0x30(%rbp)", {"rbp": 0x1000}, (0xfd0, 16)),
+    ("vmovdqu %ymm0,(%rdi)", {"rdi": 0x3000}, (0x3000, 32)),
+    ("addq   $0x1,-0x8(%rbp)", {"rbp": 0x1000}, (0xff8, 8)),
+    ("sete   -0x1(%rbp)", {"rbp": 0x1000}, (0xfff, 1)),
+    ("fstpt  -0x30(%rbp)", {"rbp": 0x1000}, (0xfd0, 10)),
+    ("lock xadd %eax,(%rdx)", {"rdx": 0x2000}, (0x2000, 4)),
+    ("mov    %eax,0x804a01c", {}, (0x804a01c, 4)),
+    ("mov    %edx,-0x10(%ebp)", {"ebp": 0x1000}, (0xff0, 4)),
+    # Loads, addresses, compares and no-ops touch memory without writing it.
+    ("movsd  0xe43(%rip),%xmm0        # 0x2020", {}, None),
+    ("movzwl -0xe(%rbp),%eax", {}, None),
+    ("lea    -0x50(%rbp),%rax", {}, None),
+    ("cmpl   $0x0,-0x4(%rbp)", {}, None),
+    ("cvtss2sd -0xc(%rbp),%xmm0", {}, None),
+    ("push   %rbp", {}, None),
+    ("nopw   0x0(%rax,%rax,1)", {}, None),
+    ("call   0x1030 <printf@plt>", {}, None),
+    ("mov    %rax,%fs:0x28", {}, None),
+])
+def test_what_an_instruction_writes(asm, registers, expected):
+    sys.path.insert(0, str(ROOT / "tools/steptrace"))
+    import stores  # pylint: disable=import-outside-toplevel
+
+    store = stores.store_of(asm)
+    if expected is None:
+        assert store is None
+        return
+    parts, size, _ = store
+    assert (stores.address_of(parts, registers.__getitem__, 0x11d5), size) == expected
+
+
+def test_what_a_string_store_and_a_copying_call_write():
+    sys.path.insert(0, str(ROOT / "tools/steptrace"))
+    import stores  # pylint: disable=import-outside-toplevel
+
+    assert stores.store_of("rep stos %rax,%es:(%rdi)") == ("string", 8, True)
+    assert stores.store_of("stos   %al,%es:(%rdi)") == ("string", 1, False)
+    lengths = {0x100: 4, 0x200: 7}.__getitem__
+    assert [stores.call_of(asm) for asm in ("call   0x1040 <memset@plt>",
+                                            "call   0x1050 <strcpy@plt>",
+                                            "call   0x1060 <puts@plt>")] == [
+        "memset", "strcpy", None]
+    assert stores.copied("strcpy", 0x100, 0x200, 0, lengths) == (0x100, 8)
+    assert stores.copied("strcat", 0x100, 0x200, 0, lengths) == (0x104, 8)
+    assert stores.copied("memcpy", 0x100, 0x200, 3, lengths) == (0x100, 3)
+
+
 def test_a_list_on_the_heap(tmp_path):
     trace, page, _ = traced(tmp_path, "heap_list.c")
     at_printf = steps_at(trace, "heap_list.c", "printf")[0]

@@ -152,7 +152,9 @@ def comparable(shown):
         pointers = {key_of_variable(index, values[v]["name"])
                     for index, frame in enumerate(step.get("frames", []))
                     for v in frame["variables"] if "pointer" in values[v]}
-        step["changes"] = [dict(change, bytes=THIS_RUNS) if change["key"] in pointers else change
+        step["changes"] = [dict(change, bytes=THIS_RUNS, **({"same": THIS_RUNS}
+                                                           if "same" in change else {}))
+                           if change["key"] in pointers else change
                            for change in step["changes"]]
         written = {}
         for key, value in step.items():

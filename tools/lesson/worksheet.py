@@ -7,10 +7,11 @@ then, from a new printed page on, the answers.
   worksheet.py check ROOT    fails if ROOT/docs/worksheet.html differs from what write writes
 
 The exercises are the items of the numbered lists in README.md's section "## Exercises", which
-ends at the next heading of level 1 or 2. An item's answer is its <details><summary>Answer
-</summary> ... </details>; the rest of the item is its question (another <details>, a hint,
-stays in it, its summary in bold). An item without an answer is shown with a note that the
-README gives none. The Markdown is CommonMark with tables, as GitHub reads it, parsed and
+ends at the next heading of level 1 or 2. Exercise N's answer is the <details><summary>Answer
+</summary> ... </details> under the heading "### Answer N" of the section "## Answers" (or one
+in the item itself); the rest of the item is its question (another <details>, a hint, stays in
+it, its summary in bold), without its link to the answer. An item without an answer is shown
+with a note that the README gives none; an answer without its exercise is refused. The Markdown is CommonMark with tables, as GitHub reads it, parsed and
 rendered by markdown-it-py; HTML comments (the lesson's markers) are dropped, and a comment
 that starts a line does not turn the rest of that line into raw HTML.
 
@@ -45,6 +46,7 @@ from steptrace.page import digest  # noqa: E402  (a style allowed by its hash)
 
 OUTPUT = os.path.join("docs", "worksheet.html")
 SECTION = "Exercises"
+ANSWERS = "Answers"
 TITLE = "person_demo: exercises"
 STALE = ("docs/worksheet.html is stale: regenerate it with "
          "cmake --build --preset dev --target update_docs")
@@ -81,18 +83,53 @@ def closing(tokens, index):
                 if tokens[end].level == level and tokens[end].nesting == -1)
 
 
-def section(tokens):
-    """The tokens of the section "## Exercises", up to the next heading of level 1 or 2."""
+def section(tokens, name=SECTION):
+    """The tokens of the section "## NAME", up to the next heading of level 1 or 2 (None where
+    there is no such section)."""
     start = None
     for index, token in enumerate(tokens):
         if token.type == "heading_open" and token.level == 0 and token.tag in ("h1", "h2"):
             if start is not None:
                 return tokens[start:index]
-            if token.tag == "h2" and tokens[index + 1].content == SECTION:
+            if token.tag == "h2" and tokens[index + 1].content == name:
                 start = index + 3  # past the heading's text and its end
     if start is None:
-        raise WorksheetError(f"README.md has no section \"## {SECTION}\"")
+        if name == SECTION:
+            raise WorksheetError(f"README.md has no section \"## {SECTION}\"")
+        return None
     return tokens[start:]
+
+
+def answers_apart(tokens):
+    """The answers of the section "## Answers", by number: each the <details> under its heading
+    "### Answer N"."""
+    answers = {}
+    tokens = section(tokens, ANSWERS) or []
+    starts = [index for index, token in enumerate(tokens)
+              if token.type == "heading_open" and token.level == 0]
+    for at, index in enumerate(starts):
+        found = re.fullmatch(r"Answer (\d+)", tokens[index + 1].content.strip())
+        if not found:
+            continue
+        end = starts[at + 1] if at + 1 < len(starts) else len(tokens)
+        answers[int(found.group(1))] = split_answer(tokens[index + 3:end])[1]
+    return answers
+
+
+def without_link_to(tokens, anchor):
+    """The tokens without the paragraph that links to #anchor (the way to the answer, which on
+    the sheet is on a page of its own)."""
+    kept, index = [], 0
+    while index < len(tokens):
+        token = tokens[index]
+        if token.type == "paragraph_open" and index + 2 < len(tokens) and any(
+                child.type == "link_open" and child.attrGet("href") == f"#{anchor}"
+                for child in tokens[index + 1].children or []):
+            index += 3  # the paragraph's opening, its text and its end
+            continue
+        kept.append(token)
+        index += 1
+    return kept
 
 
 def heading_before(tokens, index):
@@ -375,12 +412,19 @@ def worksheet(root):
     reference = [(heading, where, render(md, block))
                  for heading, where, block in references(tokens)]
     parts = []
+    apart = answers_apart(tokens)
     for part in read_exercises(section(tokens)):
         if part[0] == "text":
             continue  # the README's words on running the exercises: the sheet's intro instead
         _, number, question, answer = part
+        if answer is None:
+            answer = apart.pop(number, None)
+        question = without_link_to(question, f"answer-{number}")
         parts.append(("exercise", number, render(md, on_paper(question, number)),
                       None if answer is None else render(md, answer)))
+    if apart:
+        raise WorksheetError(f"README.md's section \"## {ANSWERS}\" has an answer to no exercise: "
+                             f"\"### Answer {min(apart)}\" (renumber it with its exercise)")
     return page(parts, reference)
 
 

@@ -4,7 +4,8 @@ variables, the globals and statics, the heap blocks the program's own code alloc
 output so far; then how the run ended. It reads what to do from the JSON file named by
 STEPTRACE_JOB and writes the trace (or why it refused) to the file the job names.
 
-Only the standard library and gdb's own module are used: this file is gdb's, not the tool's.
+Only the standard library, gdb's own module and stores.py beside it (pure functions that read
+an instruction's disassembly) are used: this file is gdb's, not the tool's.
 """
 
 import functools
@@ -15,9 +16,14 @@ import re
 import select
 import shlex
 import signal
+import sys
 import threading
 
 import gdb
+
+# stores.py lies beside this file, which gdb runs as a script.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import stores  # noqa: E402  pylint: disable=wrong-import-position
 
 BYTES_SHOWN = 256  # of a variable or a heap block: a bigger one shows its first bytes only
 ELEMENTS_SHOWN = 64  # of an array
@@ -119,16 +125,23 @@ def symtab_of(filename, line):
         return None
 
 
-def line_starts(file, line):
-    """The addresses where a line of the function declared at file:line begins to run: each
-    start of a run of the line table's entries for one line, past the function's prologue."""
+def function_block(file, line):
+    """The block of the function declared at file:line, with its symbol table's line, or
+    (None, None)."""
     try:
         sal = gdb.decode_line(f"'{file}':{line}")[1][0]
     except gdb.error:
-        return []
+        return None, None
     block = gdb.block_for_pc(sal.pc)
     while block is not None and block.function is None:
         block = block.superblock
+    return block, sal
+
+
+def line_starts(file, line):
+    """The addresses where a line of the function declared at file:line begins to run: each
+    start of a run of the line table's entries for one line, past the function's prologue."""
+    block, sal = function_block(file, line)
     if block is None:
         return []
     entries = sorted((entry.pc, entry.line) for entry in sal.symtab.linetable()
@@ -351,6 +364,116 @@ class AllocatorCall(gdb.Breakpoint):
         elif self.name == "realloc":
             AllocatorReturn(frame, self.heap, self.registers, second, "realloc", first)
         return False
+
+
+# -- The bytes the program writes ---------------------------------------------------------------
+# A compare of memory before and after a line finds the bytes that changed; a byte written with
+# the value it held (the terminator strcpy writes over a zero) is written all the same. So each
+# instruction of the program's own functions that stores to memory, and each call of the C
+# library's copying functions, is watched where the disassembly shows them (x86-64 and i386):
+# it notes where it writes and how many bytes, and the program runs on.
+
+MASK = (1 << 64) - 1
+
+
+class Writes:
+    """The stores noted since the last step: (the instruction's address, where, how many)."""
+
+    def __init__(self):
+        self.noted = []
+
+    def taken(self, pc):
+        """The bytes written before the program stopped at pc, as merged runs (address, size).
+        A store at pc itself has not run yet: it belongs to the next step."""
+        runs = sorted((address, size) for at, address, size in self.noted if at != pc)
+        self.noted = [noted for noted in self.noted if noted[0] == pc]
+        merged = []
+        for address, size in runs:
+            if merged and address <= merged[-1][0] + merged[-1][1]:
+                end = max(merged[-1][0] + merged[-1][1], address + size)
+                merged[-1] = (merged[-1][0], end - merged[-1][0])
+            else:
+                merged.append((address, size))
+        return merged
+
+
+def register_reader(frame):
+    return lambda name: int(frame.read_register(name)) & MASK
+
+
+class StoreWatch(gdb.Breakpoint):
+    def __init__(self, pc, length, store, writes, wide):
+        super().__init__(f"*0x{pc:x}", internal=True)
+        self.silent = True
+        self.pc, self.next_pc, self.store, self.writes = pc, pc + length, store, writes
+        self.counter, self.target = ("rcx", "rdi") if wide else ("ecx", "edi")
+
+    def stop(self):
+        read = register_reader(gdb.newest_frame())
+        parts, size, repeated = self.store
+        if parts == "string":
+            size *= read(self.counter) if repeated else 1
+            address = read(self.target)
+        else:
+            address = stores.address_of(parts, read, self.next_pc)
+        if size:
+            self.writes.noted.append((self.pc, address & MASK, size))
+        return False
+
+
+def text_length(address):
+    """The length of the text at address, up to its terminator (at most 64 KiB read)."""
+    length = 0
+    while length < 1 << 16:
+        chunk = read_bytes(address + length, 64)
+        if chunk is None:
+            chunk = read_bytes(address + length, 1)
+            if chunk is None:
+                break
+        end = chunk.find(b"\0")
+        if end >= 0:
+            return length + end
+        length += len(chunk)
+    return length
+
+
+class CopyCall(gdb.Breakpoint):
+    def __init__(self, pc, name, writes, wide):
+        super().__init__(f"*0x{pc:x}", internal=True)
+        self.silent = True
+        self.pc, self.name, self.writes, self.wide = pc, name, writes, wide
+
+    def stop(self):
+        frame = gdb.newest_frame()
+        read = register_reader(frame)
+        if self.wide:
+            a, b, n = read("rdi"), read("rsi"), read("rdx")
+        else:  # i386: the arguments are on the stack at the call
+            words = read_bytes(read("esp"), 12) or bytes(12)
+            a, b, n = (int.from_bytes(words[at:at + 4], "little") for at in (0, 4, 8))
+        address, size = stores.copied(self.name, a, b, n, text_length)
+        if size:
+            self.writes.noted.append((self.pc, address, size))
+        return False
+
+
+def watch_writes(functions, writes, arch):
+    """A watch at each store and each copying call of the program's own functions."""
+    if arch not in ("x86-64", "i386"):
+        return
+    wide = arch == "x86-64"
+    disassembler = gdb.newest_frame().architecture()
+    for file, line in functions:
+        block, _ = function_block(file, line)
+        if block is None or block.end <= block.start:
+            continue
+        for instruction in disassembler.disassemble(block.start, block.end - 1):
+            asm, pc = instruction["asm"], instruction["addr"]
+            store = stores.store_of(asm)
+            if store is not None:
+                StoreWatch(pc, instruction["length"], store, writes, wide)
+            elif stores.call_of(asm):
+                CopyCall(pc, stores.call_of(asm), writes, wide)
 
 
 # -- Values, described whole ------------------------------------------------------------------
@@ -667,6 +790,7 @@ class Run:
         self.line_breakpoints = set()
         self.syscall_catchpoints = set()
         self.refusal = None
+        self.writes = Writes()
 
     def on_stop(self, event):
         self.stop = event
@@ -697,6 +821,13 @@ class Run:
             pass
 
     def record(self, event="line"):
+        written = self.writes.taken(int(gdb.newest_frame().pc()))
+        for address, size in written:
+            for block in self.heap.blocks:
+                if not block["freed"] and block["address"] <= address < \
+                        block["address"] + block["size"]:
+                    start = address - block["address"]
+                    block["written"].update(range(start, min(start + size, block["size"])))
         frames = self.memory.frames_now()
         globals_shown = self.memory.globals_now()
         heap_shown = self.heap.shown()
@@ -716,6 +847,9 @@ class Run:
                 "globals": globals_shown, "heap": heap_shown, "output": self.output.text()}
         if event != "line":
             step["event"] = event
+        if written:
+            step["written"] = [{"address": f"0x{address:x}", "size": size}
+                               for address, size in written]
         returned = getattr(self, "returned_now", None)
         if returned is not None:
             step["returned"] = returned
@@ -761,7 +895,8 @@ class Run:
         stdin = job["stdin"] or os.devnull
         # Stopped at the program's first instruction, where its code has its final addresses.
         gdb.execute("starti " + arguments + " < " + shlex.quote(stdin), to_string=True)
-        for file, line in own_functions():
+        functions = own_functions()
+        for file, line in functions:
             for pc in line_starts(file, line):
                 breakpoint = gdb.Breakpoint(f"*0x{pc:x}", internal=True)
                 breakpoint.silent = True
@@ -771,6 +906,7 @@ class Run:
             raise Refusal("has no debugging information of its own functions: build it with "
                           "-g -O0, or give steptrace its source files")
         self.arch = architecture()
+        watch_writes(functions, self.writes, self.arch)
         self.catch_the_unfollowable()
         if not job["stdin"] and self.arch in SYSCALL_FIRST:
             self.catch("read", "readv")

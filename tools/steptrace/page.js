@@ -330,7 +330,8 @@ function showBytes(box, key, shown, bytes, change, unset) {
       said.push(notSet);
     }
     if (changed) {
-      said.push("changed");
+      said.push((change.same || []).includes(offset) ? "written with the value it held" :
+        "changed");
     }
     cell.setAttribute("aria-label", said.join(", "));
     row.append(cell);

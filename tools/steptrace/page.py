@@ -331,7 +331,7 @@ def drawn(shown, intro=None, header_note=None):
 <h2 id="source-name"></h2>
 <p id="legend"><span class="marker next-marker">next</span> the line that runs next (the
 program is stopped before it) &middot; <span class="marker ran-marker">ran</span> the line that
-ran last &middot; <span class="changed-sample">underlined</span> what it changed</p>
+ran last &middot; <span class="changed-sample">underlined</span> what it wrote</p>
 <p id="ran-note" hidden></p>
 <div id="source" role="region" tabindex="0" aria-label="Source"></div>
 </section>

@@ -225,6 +225,28 @@ def changed_bytes(was, now):
     return [offset for offset, (a, b) in enumerate(zip(was["bytes"], now["bytes"])) if a != b]
 
 
+def written_bytes(box, step):
+    """The offsets of a box's bytes that the program wrote since the step before, whether they
+    changed or not (where the trace says what was written)."""
+    if box.get("address") is None or box.get("bytes") is None:
+        return set()
+    start, size = int(box["address"], 16), len(box["bytes"])
+    offsets = set()
+    for run in step.get("written", []):
+        address = int(run["address"], 16)
+        offsets.update(range(max(address, start) - start,
+                             min(address + run["size"], start + size) - start))
+    return offsets
+
+
+def as_written(offsets, same):
+    """The bytes a change wrote, in words, with those that already held what was written."""
+    if not same:
+        return byte_runs(offsets)
+    held = "that value" if len(same) == 1 else "those values"
+    return f"{byte_runs(offsets)} written; {byte_runs(same)} already held {held}"
+
+
 def step_words(trace, number):
     """The words of step number: the line that ran and what it did (frames begun and ended,
     a value returned, what changed, what was printed), the line that runs next, the moment as
@@ -297,7 +319,10 @@ def step_words(trace, number):
         if was_entry is None:
             continue
         was = was_entry[1]
-        offsets = changed_bytes(was, now)
+        changed = changed_bytes(was, now)
+        same = sorted(written_bytes(now, step) - set(changed))
+        offsets = sorted(set(changed) | set(same))
+        became_set = False
         if kind == "heap":
             if now["freed"] and not was["freed"]:
                 items.append(f"heap block {now['block'] + 1} was freed: its memory is no longer "
@@ -308,7 +333,7 @@ def step_words(trace, number):
                 continue
             items.append(f"heap block {now['block'] + 1} is now "
                          f"{block_text(now, step).split(' holds ', 1)[1]} "
-                         f"({byte_runs(offsets)})")
+                         f"({as_written(offsets, same)})")
         else:
             became_set = now["set"] and not was["set"]
             if not offsets and not became_set and value_text(was, previous) == \
@@ -322,12 +347,19 @@ def step_words(trace, number):
                 # was there before depends on what the machine left there, not on the line.
                 offsets = list(range(len(now.get("bytes") or [])))
                 items.append(f"{label} is now set: it holds {value_text(now, step)}")
-            elif offsets:
-                items.append(f"{label} is now {value_text(now, step)} ({byte_runs(offsets)})")
+            elif changed:
+                items.append(f"{label} is now {value_text(now, step)} "
+                             f"({as_written(offsets, same)})")
+            elif same and value_text(was, previous) == value_text(now, step):
+                items.append(f"{label} was written with the bytes it held, "
+                             f"{value_text(now, step)} ({byte_runs(same)})")
             else:
                 items.append(f"{label} still holds the same bytes, now "
                              f"{value_text(now, step)}")
-        said["changes"].append({"key": shown_key, "bytes": offsets})
+        change = {"key": shown_key, "bytes": offsets}
+        if same and not became_set:
+            change["same"] = same
+        said["changes"].append(change)
     if items:
         changer = "the crash" if crashed else line_name(by["file"], by["line"], here)
         texts.append(f"Changed by {changer}: " + "; ".join(items) + ".")
