@@ -9,7 +9,7 @@
 # first), PERSON_MEMBERS_TO_NAME and PERSON_MEMBERS_AFTER_NAME (those up to and with name, and
 # those after it, where the exercise adds a field), and PERSON_MEMBER_NAMES, the names as a
 # string. <starting record> is src/main.cpp's
-# initialiser of boy, which must give every member a value.
+# initialiser of its record (boy), which must give every member a value.
 function(person_record_members header output starting_record)
     file(STRINGS ${header} lines)
     set(in_record FALSE)
@@ -59,8 +59,9 @@ function(person_record_members header output starting_record)
     list(LENGTH names member_count)
     if(NOT value_count EQUAL member_count)
         string(JOIN ", " listed ${names})
-        message(FATAL_ERROR "src/main.cpp starts boy as ${starting_record}: ${value_count} "
-                            "values for the ${member_count} members of struct person in "
+        message(FATAL_ERROR "src/main.cpp starts its record as ${starting_record}: "
+                            "${value_count} values for the ${member_count} members of struct "
+                            "person in "
                             "${header} (${listed}); give each member a value there (and in the "
                             "other programs that start a record so)")
     endif()

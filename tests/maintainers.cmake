@@ -152,15 +152,15 @@ set_tests_properties(checks.planted.warnings_are_on PROPERTIES RESOURCE_LOCK bui
                      PASS_REGULAR_EXPRESSION "planted_warning\\.cpp[^\n]*(warning|error)")
 
 # The record's facts, measured on the target by tools/record_facts.cpp, from the starting record
-# that src/main.cpp gives boy (read here, so that it is written once).
+# that src/main.cpp gives its record, boy (read here, so that it is written once).
 file(READ ${PROJECT_SOURCE_DIR}/src/main.cpp main_source)
-if(NOT main_source MATCHES "person boy = ({[^\n]*})")
-    message(FATAL_ERROR "src/main.cpp has no line person boy = {...};")
+if(NOT main_source MATCHES "person [A-Za-z_][A-Za-z0-9_]* = ({[^\n]*})")
+    message(FATAL_ERROR "src/main.cpp has no line person NAME = {...};")
 endif()
 set(starting_record "${CMAKE_MATCH_1}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/main.cpp)
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/starting_record.h
-     CONTENT "// From src/main.cpp's person boy = ...;
+     CONTENT "// From src/main.cpp's person NAME = ...;
 #define PERSON_STARTING_RECORD ${starting_record}\n")
 # Its members, from struct person in src/person.h: record_facts measures the record and the
 # layout exercise's variants of it from them (cmake/RecordMembers.cmake).

@@ -31,7 +31,11 @@ def holds(text, marker):
     if marker in text:
         return True
     words = marker[len("<!-- gen "):].rstrip(" ->") if marker.startswith("<!-- gen ") else None
-    return bool(words) and re.search(r"(?m)^\s*" + re.escape(words) + r"(\s.*)? = ", text)
+    if not words:
+        return False
+    # Words that end within an argument ("'update_fields(") go on in the entry.
+    rest = r"(\s.*)? = " if re.match(r"\w", words[-1]) else r".* = "
+    return bool(re.search(r"(?m)^\s*" + re.escape(words) + rest, text))
 
 
 class Fault:
@@ -185,6 +189,19 @@ def replace(old, new):
     return apply
 
 
+def substitute(pattern, new):
+    """The first match of a regular expression replaced (new may name its groups: \\1), so that
+    a fault anchors on a statement whatever the record is called."""
+
+    def apply(text):
+        changed = re.sub(pattern, new, text, count=1)
+        if changed == text:
+            raise SystemExit(f"nothing matches {pattern!r} to change")
+        return changed
+
+    return apply
+
+
 def line_holding(pattern, change):
     """Applies change to the first line of a block that matches pattern."""
 
@@ -280,8 +297,8 @@ FAULTS = [
     Fault("excerpt_line_deleted", "text", README, block(
         "excerpt src/person.cpp", lambda lines: [line for line in lines if "strcpy" not in line]),
         r"README.md:\d+: the block \"gen excerpt src/person.cpp"),
-    Fault("c_source_changed", "text", "examples/c/main.c", replace(
-        "    result = update_person(&boy);", "    update_person(&boy), result = &boy;"),
+    Fault("c_source_changed", "text", "examples/c/main.c", substitute(
+        r"    result = update_person\(&(\w+)\);", r"    update_person(&\1), result = &\1;"),
         r"the block \"gen excerpt examples/c/main.c", needs="<!-- gen excerpt examples/c/main.c"),
     Fault("c_main_signature", "text", README, block("excerpt examples/c/main.c", lambda lines: [
         line.replace("int main(void)", "int main()") for line in lines]),
@@ -312,16 +329,17 @@ FAULTS = [
           r"the block \"gen fact (padding_between_fields|padding_after_fields)\" the fact "
           r"\1 is empty", needs="<!-- gen fact initial_padding bytes -->"),
     Fault("program_changed_but_not_the_documents", "text", "src/main.cpp", lambda text: re.sub(
-        r"person boy = \{(-?\d+),", lambda m: f"person boy = {{{int(m.group(1)) + 1},", text),
-        r"the block \"gen fact name_before_fill\"", needs="<!-- gen fact name_before_fill"),
+        r"person (\w+) = \{(-?\d+),",
+        lambda m: f"person {m.group(1)} = {{{int(m.group(2)) + 1},", text),
+        r"the block \"gen excerpt src/main.cpp ", needs="<!-- gen excerpt src/main.cpp "),
     Fault("googletest_hash", "text", "BUILDING.md", inline("cmake-default", lambda v: v[:-3] + "0`"),
           r"BUILDING.md:\d+: the block \"gen cmake-default"),
     Fault("three_ways_result", "text", README, inline("output-after", lambda v: v[:-2] + "#`"),
           r"the block \"gen output-after"),
-    Fault("three_ways_call", "text", "examples/by_fields/main.cpp", replace(
-        "    update_fields(boy.no, boy.name);", "    update_fields(boy.no, &boy.name[0]);"),
-        r"examples/by_fields/main.cpp has 0 lines that hold 'update_fields\(boy.no, boy.name\)'",
-        needs="<!-- gen quote examples/by_fields/main.cpp 'update_fields(boy.no, boy.name)'"),
+    Fault("three_ways_call", "text", "examples/by_fields/main.cpp", substitute(
+        r"    update_fields\((\w+)\.no, \1\.name\);", r"    update_fields(\1.no, &\1.name[0]);"),
+        r"examples/by_fields/main.cpp has 0 lines that hold 'update_fields\(\w+.no, \w+.name\)'",
+        needs="<!-- gen quote examples/by_fields/main.cpp 'update_fields("),
     Fault("side_by_side_signature", "text", README, inline("code", lambda v: v.replace("(", " (", 1)),
           r"the block \"gen code"),
     # TEACHING.md's count of the README's exercises, and its table of them.

@@ -253,6 +253,8 @@ def test_padding_phrase(padding, sentence):
     (NAME_10, "fields_named", "`no` and `name`"),
     (AGE, "fields_named", "`no`, `name` and `age`"),
     (AGE_TAG, "fields_named", "`no`, `name`, `age` and `tag`"),
+    (NAME_10, "fields_described", "a number `no` and a name `name`"),
+    (AGE_TAG, "fields_described", "a number `no`, a name `name`, a number `age` and a text `tag`"),
     (NAME_10, "name_last_offset", "9"),
     (NAME_12, "name_last_offset", "11"),
     (NAME_10, "zeros_behind_name_before", "5"),

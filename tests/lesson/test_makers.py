@@ -123,12 +123,8 @@ def test_compare(src, args, rows):
     assert make("compare", args, src, HEADER + ["| 9 | `stale` | `stale` |"]) == HEADER + rows
 
 
-@pytest.mark.parametrize("args, expected", [
-    (["a.txt", "b.txt"], "2"),
-    (["c.txt", "d.txt"], "1 and 3"),
-])
-def test_differs(src, args, expected):
-    assert make("differs", args, src) == [expected]
+def test_differs(src):
+    assert make("differs", ["a.txt", "b.txt"], src) == ["2"]
 
 
 @pytest.mark.parametrize("path, statement, number", [
@@ -162,8 +158,14 @@ def test_code_and_quote(src, kind, path, text, expected):
     ("line", ["f.cpp", "int add(int a, int b)"], "has 2 lines"),
     ("code", ["f.cpp", "a - b"], "has 0 lines"),
     ("quote", ["f.cpp", "a - b"], "has 0 lines"),
-    ("compare", ["a.txt", "short.txt"], "different numbers of lines"),
+    ("compare", ["a.txt", "short.txt"], r"^a.txt has \d+ lines and short.txt \d+: the two "
+     r"programs print the same lines, the values aside, so a line added to one goes into the "
+     r"other too: into the program in ./ and into short.txt, as into a.txt$"),
     ("differs", ["a.txt", "a.txt"], "do not differ"),
+    # The prose says one line differs, and why; more lines differ where a field is printed by
+    # one program alone.
+    ("differs", ["c.txt", "d.txt"], r"^c.txt and d.txt differ in lines 1 and 3, but the lesson "
+     r"shows one line that differs, .*print the same in the programs in ./ and ./$"),
 ])
 def test_a_maker_refuses_what_it_cannot_make_true(src, kind, args, message):
     with pytest.raises(lesson.sources.Fault, match=message):

@@ -149,3 +149,13 @@ def test_the_reader_without_a_parser_finds_the_same_facts(document):
 
     assert facts(lesson.blocks.read_blocks_by_lines(document, text)) == facts(
         lesson.blocks.read_blocks(document, lesson.reading.Reading(text, MARKDOWN)))
+
+
+def test_a_makers_own_error_is_said_as_its_block(monkeypatch):
+    # Not a traceback: the block, the error, and where it was raised.
+    monkeypatch.setitem(lesson.blocks.GENERATORS, "fact", lambda args, old, src: {}["x"])
+    block = lesson.blocks.Block("D.md", 3, "fact", ["size"], ["16"], True)
+    with pytest.raises(lesson.sources.Fault, match=r"^D.md:3: the block \"gen fact size\" cannot "
+                       r"be made: KeyError: 'x' \(raised at \S*test_reading.py:\d+; a fault of "
+                       r"tools/lesson itself\)$"):
+        lesson.blocks.generate(block, None)

@@ -3,6 +3,7 @@ the start, the update, both, the record lines and comments that follow them, the
 that hold other values left alone, and the values it must refuse with nothing written."""
 
 import os
+import re
 
 import pytest
 
@@ -200,8 +201,8 @@ def test_start_gives_every_record_the_new_fields_value(tmp_path):
 @pytest.mark.parametrize("tree, start, message", [
     (AGE_TREE, ["20", "John"], "--start takes one value for each field of struct person in "
                                "src/person.h, in its order: no name age (3 values, not 2)"),
-    (AGE_TREE, None, "src/main.cpp starts boy with 2 values for the 3 fields of struct person: "
-                     "give --start one value for each, no name age"),
+    (AGE_TREE, None, "src/main.cpp starts its record with 2 values for the 3 fields of struct "
+                     "person: give --start one value for each, no name age"),
     (AGE_TREE, ["20", "John", "2147483648"],
      "the starting number 2147483648 does not fit age, a std::int32_t"),
     (dict(AGE_TREE, **{path: HEADER.replace("};", "    double score;\n};") for path in
@@ -217,3 +218,30 @@ def test_refuses_a_start_that_does_not_fit_the_fields(tmp_path, tree, start, mes
         values.change(str(tmp_path), start, ["10", "tilvane"] if start is None else None)
     assert str(refusal.value).startswith(message)
     assert read_tree(tmp_path) == tree
+
+
+def test_the_record_renamed_everywhere_it_is_named(tmp_path):
+    tree = dict(TREE, **{"TEACHING.md": "Students watch boy change; boys do not.\n",
+                         "README.md": TREE["README.md"] + "`boy.no` and boy's bytes.\n"})
+    make_tree(tmp_path, tree)
+    said = values.change(str(tmp_path), None, None, "kid")
+    renamed = {path: text.replace("boy.no", "kid.no").replace("boy's", "kid's")
+               .replace("person boy", "person kid").replace("watch boy", "watch kid")
+               for path, text in tree.items() if "boy" in text.replace("boys", "")}
+    assert sorted(said) == sorted(renamed)
+    assert read_tree(tmp_path) == dict(tree, **renamed)
+    # The new name is the record's from then on: a start finds it.
+    values.change(str(tmp_path), ["42", "Eve"], None)
+    assert 'person kid = {42, "Eve"};' in read_tree(tmp_path)["src/main.cpp"]
+
+
+@pytest.mark.parametrize("record, message", [
+    ("name", "name already stands in "),  # a word the lesson uses for something else
+    ("2nd", "'2nd' is no name for a variable"),
+    ("struct", "'struct' is no name for a variable"),
+])
+def test_refuses_a_name_for_the_record(tmp_path, record, message):
+    make_tree(tmp_path, TREE)
+    with pytest.raises(values.Refused, match=re.escape(message)):
+        values.change(str(tmp_path), None, None, record)
+    assert read_tree(tmp_path) == TREE

@@ -14,6 +14,7 @@ lines added to the program move nothing. A trace that was not made (no gdb) make
 
 import json
 import os
+import re
 import sys
 import tempfile
 
@@ -24,28 +25,29 @@ from skip_rule import skip  # noqa: E402
 import verdict  # noqa: E402
 
 # What each traced program's source says, by statement: the file of main, the function main
-# calls, how the call passes boy, and the statements that declare boy and result and make the
-# call.
+# calls, how the call passes its record, and the statements that declare the record and result
+# and make the call, with {record} for the record's name (boy, or what main names it).
 PROGRAMS = {
     "person_demo": {
         "file": "src/main.cpp",
         "callee": "update_person",
-        "boy": "person boy = ",
+        "boy": "person {record} = ",
         "result": "person* result = nullptr;",
-        "call": "result = update_person(&boy);",
+        "call": "result = update_person(&{record});",
         "passes": "address",
     },
     "by_value_demo": {
         "file": "examples/by_value/main.cpp",
         "callee": "update_person_by_value",
-        "boy": "person boy = ",
-        "result": "const person result = update_person_by_value(boy);",
-        "call": "const person result = update_person_by_value(boy);",
+        "boy": "person {record} = ",
+        "result": "const person result = update_person_by_value({record});",
+        "call": "const person result = update_person_by_value({record});",
         "passes": "copy",
     },
 }
 
 failures = []
+RECORD = {"name": "boy"}  # the record's name, as main's source gives it (main() reads it)
 
 
 def expect(condition, what):
@@ -81,25 +83,26 @@ class Step:
 
 
 def check_boy(steps, facts, boy_line):
-    """boy is a local of main at every step, set once its declaration has run."""
+    """The record is a local of main at every step, set once its declaration has run."""
     for step in steps:
         if step.main is None:
             continue
-        boy = step.variable(step.main, "boy")
+        boy, name = boy_of(step), RECORD["name"]
         if boy is None:
-            expect(False, f"{step.label}: main's frame holds no boy, but main declares boy in "
-                          f"{facts['file']} line {boy_line}")
+            expect(False, f"{step.label}: main's frame holds no {name}, but main declares "
+                          f"{name} in {facts['file']} line {boy_line}")
             continue
         expect(boy["kind"] == "local",
-               f"{step.label}: boy in main's frame is a {boy['kind']}, but main declares it as a "
+               f"{step.label}: {name} in main's frame is a {boy['kind']}, but main declares it as "
+               "a "
                f"local ({facts['file']} line {boy_line})")
-        expect("bytes" in boy, f"{step.label}: boy in main's frame has no bytes, but it is a "
+        expect("bytes" in boy, f"{step.label}: {name} in main's frame has no bytes, but it is a "
                                "person record")
         has_run = step.main["line"] > boy_line
         expect(boy["known"] == has_run,
                f"{step.label}: boy reads known={boy['known']}, but main is at line "
                f"{step.main['line']}, so line {boy_line} (its declaration) has "
-               f"{'' if has_run else 'not '}run and boy should read known={has_run}")
+               f"{'' if has_run else 'not '}run and {name} should read known={has_run}")
 
 
 def check_frames(steps, facts, call_line):
@@ -143,7 +146,7 @@ def target(points_at):
 
 
 def boy_of(step):
-    return step.variable(step.main, "boy")
+    return step.variable(step.main, RECORD["name"])
 
 
 def check_address_passing(steps, facts, result_line, call_line):
@@ -179,12 +182,12 @@ def check_address_passing(steps, facts, result_line, call_line):
                    f"has run and line {call_line} ({facts['call']}) has not, so result is null")
         else:
             phases["after the call"] += 1
-            at = {"frame": step.main_index, "variable": "boy", "offset": 0}
+            at = {"frame": step.main_index, "variable": RECORD["name"], "offset": 0}
             expect(result["known"] and boy is not None and result["pointer"] == boy["address"],
                    f"{step.label}: result reads known={result['known']}, pointer "
                    f"{pointer(result['pointer'])}, but line {call_line} ({facts['call']}) has "
-                   "run, so result holds boy's address "
-                   f"{address(boy['address']) if boy else '(boy is missing)'}")
+                   f"run, so result holds {RECORD['name']}'s address "
+                   f"{address(boy['address']) if boy else '(it is missing)'}")
             expect(result.get("points_at") == at,
                    f"{step.label}: result points at {target(result.get('points_at'))}, but "
                    f"after line {call_line} ({facts['call']}) it points at {target(at)}")
@@ -197,7 +200,7 @@ def check_address_passing(steps, facts, result_line, call_line):
             continue
         p = step.variable(step.callee, "p")
         boy = boy_of(step)
-        at = {"frame": step.main_index, "variable": "boy", "offset": 0}
+        at = {"frame": step.main_index, "variable": RECORD["name"], "offset": 0}
         if p is None or "pointer" not in p:
             expect(False, f"{step.label}: {facts['callee']}'s frame holds {p}, but "
                           f"{facts['callee']} takes a pointer p")
@@ -206,10 +209,11 @@ def check_address_passing(steps, facts, result_line, call_line):
                f"{step.label}: p is a {p['kind']}, but it is {facts['callee']}'s parameter")
         expect(p["known"] and boy is not None and p["pointer"] == boy["address"],
                f"{step.label}: p reads known={p['known']}, pointer {pointer(p['pointer'])}, "
-               "but main passes &boy, so p holds boy's address "
-               f"{address(boy['address']) if boy else '(boy is missing)'}")
+               f"but main passes &{RECORD['name']}, so p holds {RECORD['name']}'s address "
+               f"{address(boy['address']) if boy else '(it is missing)'}")
         expect(p.get("points_at") == at,
-               f"{step.label}: p points at {target(p.get('points_at'))}, but main passes &boy, "
+               f"{step.label}: p points at {target(p.get('points_at'))}, but main passes "
+               f"&{RECORD['name']}, "
                f"so it points at {target(at)}")
 
 
@@ -234,20 +238,21 @@ def check_copy_passing(steps, facts, result_line, call_line):
         apart = (p["address"] + p["size"] <= boy["address"]
                  or boy["address"] + boy["size"] <= p["address"])
         expect(apart,
-               f"{step.label}: p is at {p['address']:#x} ({p['size']} bytes) and boy at "
-               f"{boy['address']:#x} ({boy['size']} bytes), but p is a copy of boy, a record "
+               f"{step.label}: p is at {p['address']:#x} ({p['size']} bytes) and "
+               f"{RECORD['name']} at {boy['address']:#x} ({boy['size']} bytes), but p is a copy "
+               f"of {RECORD['name']}, a record "
                "of its own in another place")
         if before is None:
             expect(False, f"{step.label}: the call runs, but no step stops in main before it "
-                          f"(line {call_line}) to show boy as it was")
+                          f"(line {call_line}) to show {RECORD['name']} as it was")
             continue
         was_step, was = before
         now = [byte["value"] for byte in boy["bytes"]]
         for offset, (old, new) in enumerate(zip(was, now)):
             expect(old == new,
-                   f"{step.label}: boy's byte {offset} reads {new:#04x}, but it read {old:#04x} "
-                   f"at {was_step.label}, before the call; {facts['callee']} changes only its "
-                   "copy p, so boy's bytes stay as they were")
+                   f"{step.label}: {RECORD['name']}'s byte {offset} reads {new:#04x}, but it read "
+                   f"{old:#04x} at {was_step.label}, before the call; {facts['callee']} changes "
+                   f"only its copy p, so {RECORD['name']}'s bytes stay as they were")
     seen = {"before": 0, "after": 0}
     for step in steps:
         if step.main is None:
@@ -272,7 +277,7 @@ def boy_never_known(trace):
     for step in trace["steps"]:
         for frame in step["frames"]:
             for variable in frame["variables"]:
-                if variable["name"] == "boy":
+                if variable["name"] == RECORD["name"]:
                     variable["known"] = False
 
 
@@ -291,7 +296,7 @@ def main_frame_last(trace):
 
 # Faults planted in a trace, each with the words the check must say: (change, expected).
 PLANTS = {
-    "boy_never_known": (boy_never_known, "boy reads known=False"),
+    "boy_never_known": (boy_never_known, "reads known=False, but main is at line"),
     "callee_frame_after_return": (callee_frame_after_return, "the call has returned"),
     "main_frame_last": (main_frame_last, "main's frame comes first"),
 }
@@ -313,6 +318,13 @@ def main():
         skip(f"no trace was made: {trace_path}")
     with open(trace_path, encoding="utf-8") as trace_file:
         trace = json.load(trace_file)
+    program = trace["program"]
+    if program not in PROGRAMS:
+        raise SystemExit(f"check_trace.py knows nothing of what {program} should do: add its "
+                         "statements to PROGRAMS")
+    with open(os.path.join(root, PROGRAMS[program]["file"]), encoding="utf-8") as handle:
+        declared = re.search(r"\bperson (\w+) = ", handle.read())
+    RECORD["name"] = declared.group(1) if declared else "boy"
     if plant:
         # The check of the changed trace, as its test runs it.
         change, expected = PLANTS[plant]
@@ -324,11 +336,7 @@ def main():
             verdict.fails_saying(plant, [sys.executable, os.path.abspath(__file__), root, changed],
                                  expected)
         return
-    program = trace["program"]
-    if program not in PROGRAMS:
-        raise SystemExit(f"check_trace.py knows nothing of what {program} should do: add its "
-                         "statements to PROGRAMS")
-    facts = PROGRAMS[program]
+    facts = {key: value.format(record=RECORD["name"]) for key, value in PROGRAMS[program].items()}
     boy_line, lines = line_of(root, facts["file"], facts["boy"])
     result_line, _ = line_of(root, facts["file"], facts["result"])
     call_line, _ = line_of(root, facts["file"], facts["call"])

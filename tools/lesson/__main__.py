@@ -5,6 +5,6 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from lesson.cli import main  # noqa: E402  (the package, from the directory above this one)
+from lesson.cli import run  # noqa: E402  (the package, from the directory above this one)
 
-main()
+run()

@@ -5,6 +5,7 @@ import difflib
 import os
 import re
 import shlex
+import traceback
 
 
 from skip_rule import skip  # one rule for skipping, shared with the checks
@@ -241,6 +242,24 @@ def generate(block, src):
                     "marker to name what is there") from None
     except Fault as error:
         raise Fault(f"{block.name()} {error}") from None
+    except Missing:
+        raise
+    except Exception as error:  # pylint: disable=broad-except
+        # A fault of the maker itself: said as the block it met, not as a traceback.
+        raise Fault(f"{block.name()} cannot be made: {type(error).__name__}: {error} "
+                    f"({where_raised(error)}; a fault of tools/lesson itself)") from None
+
+
+def where_raised(error):
+    """The file and line, in tools/, where an error was raised."""
+    frames = traceback.extract_tb(error.__traceback__)
+    place = frames[-1] if frames else None
+    if place is None:
+        return "raised where Python does not say"
+    tools = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    shown = os.path.relpath(place.filename, os.path.dirname(tools)) \
+        if place.filename.startswith(tools) else place.filename
+    return f"raised at {shown}:{place.lineno}"
 
 
 NAMED = re.compile(r'(?P<document>[^\s:]+):(?P<line>\d+): the block "(?P<block>[^"]*)" '

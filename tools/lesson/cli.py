@@ -191,5 +191,19 @@ def main():
         raise SystemExit("\n\n".join(collapsed(failures)))
 
 
+def run():
+    """main(), with an error of the tool's own said in one line that names where it was raised,
+    not as a traceback (a teacher runs this)."""
+    try:
+        main()
+    except (KeyboardInterrupt, SystemExit):
+        raise
+    except Exception as error:  # pylint: disable=broad-except
+        # pylint: disable-next=import-outside-toplevel
+        from lesson.blocks import where_raised
+        raise SystemExit(f"tools/lesson: {type(error).__name__}: {error} ({where_raised(error)}; "
+                         "a fault of tools/lesson itself, not of the documents)") from None
+
+
 if __name__ == "__main__":
-    main()
+    run()

@@ -173,6 +173,16 @@ def traced_record(trace):
                     raise unexplained(variable["name"], odd, "draw the record")
 
 
+def fields_described(src):
+    """The record's fields with what each holds, in their order: "a number `no` and a name
+    `name`" (name is the lesson's name; another char array is a text)."""
+    kinds = {"number": "a number", "text": "a text"}
+    said = [f"a name `{name}`" if name == "name" else
+            f"{kinds[field_kind(src.fact(f'{name}_type'))]} `{name}`"
+            for name in lesson_record(src)]
+    return ", ".join(said[:-1]) + " and " + said[-1]
+
+
 def fields_named(src):
     """The record's fields by name, in their order: what the debugger recipes' bytes hold."""
     names = [f"`{name}`" for name in lesson_record(src)]
@@ -351,9 +361,10 @@ def name_after_rest(src):
 
 
 def starting_record(src):
-    match = re.search(r"person boy = (\{.*\});", src.text("src/main.cpp"))
+    """The initialiser of the record that src/main.cpp starts: `{20, "John"}`."""
+    match = re.search(r"person \w+ = (\{.*\});", src.text("src/main.cpp"))
     if not match:
-        raise Fault("src/main.cpp has no line person boy = {...};")
+        raise Fault("src/main.cpp has no line person NAME = {...};")
     return match.group(1)
 
 
@@ -478,6 +489,7 @@ FACTS_MADE = {
     "size_sentence": size_sentence,
     "recipe_bytes": recipe_bytes,
     "fields_named": fields_named,
+    "fields_described": fields_described,
     "gdb_examine": lambda src: f"x/{recipe_bytes(src)}xb",
     "lldb_count": lambda src: f"-c{recipe_bytes(src)}",
     "name_last_offset": lambda src: str(count_of("name_last_offset", str(

@@ -1,6 +1,7 @@
 """The makers of the blocks that quote the sources and the program's runs: excerpts, output,
 compare tables, line numbers and code, reading and stepping times, and memory pictures."""
 
+import os
 import re
 
 
@@ -101,7 +102,11 @@ def gen_compare(args, old, src):
     differs from the first."""
     first, second = (expected_lines(src, path) for path in args)
     if len(first) != len(second):
-        raise Fault(f"{args[0]} and {args[1]} have different numbers of lines")
+        longer, shorter = (args[0], args[1]) if len(first) > len(second) else (args[1], args[0])
+        raise Fault(f"{args[0]} has {len(first)} lines and {args[1]} {len(second)}: the two "
+                    "programs print the same lines, the values aside, so a line added to one "
+                    f"goes into the other too: into the program in {beside(shorter)} and into "
+                    f"{shorter}, as into {longer}")
     header, _ = table_rows(old)
     made = []
     for number, (a, b) in enumerate(zip(first, second), 1):
@@ -121,13 +126,25 @@ def gen_output_after(args, old, src):
     return [f"`{lines[lines.index(text) + 1]}`"]
 
 
+def beside(path):
+    """The folder of a program's expected output: where the program is."""
+    return (os.path.dirname(path) or ".") + "/"
+
+
 def gen_differs(args, old, src):
     """differs FILE FILE (inline): the numbers of the lines where the two outputs differ."""
     first, second = (expected_lines(src, path) for path in args)
     numbers = [str(n) for n, (a, b) in enumerate(zip(first, second), 1) if a != b]
     if not numbers:
         raise Fault(f"{args[0]} and {args[1]} do not differ")
-    return [" and ".join(numbers)]
+    if len(numbers) > 1:
+        # The prose says which one line differs, and why: a copy changed, the caller's not.
+        raise Fault(f"{args[0]} and {args[1]} differ in lines {' and '.join(numbers)}, but "
+                    "the lesson shows one line that differs, where the caller's record is "
+                    "printed after the call: the programs print their records otherwise (a "
+                    "field that one prints and the other does not?); print the same in the "
+                    f"programs in {beside(args[0])} and {beside(args[1])}")
+    return numbers
 
 # The timings that TEACHING.md gives: a careful first reading of technical text, code counted
 # as words, and the time a student spends on a step of a page (reading its line, finding what

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Rewrites the lesson's values: the record's starting values and what update_person writes.
 
-    tools/lesson/values.py [--start NO NAME [VALUE...]] [--update NO NAME] [--root FOLDER]
+    tools/lesson/values.py [--start NO NAME [VALUE...]] [--update NO NAME] [--record NAME]
+                           [--root FOLDER]
 
 The values stand as plain literals in every program, exercise, expected output and in the unit
 test; this finds them by their statements, not by a list of files:
 
-- `person boy = {NO, "NAME"}` (also `struct person boy`, `const person boy`): the start, one
+- `person boy = {NO, "NAME"}` (also `struct person boy`, `const person boy`; the record that
+  src/main.cpp starts, by its name there): the start, one
   value for each field of struct person in src/person.h, in its order (`--start 20 John 30` for
   {no, name, age}); a start that lacks the values of fields added last gets them, and so does
   every other record started so (`person first = {7, "Ada"}`), from the new start;
@@ -15,6 +17,11 @@ test; this finds them by their statements, not by a list of files:
 - record lines `no=NO, name=NAME`: whole lines of the expected outputs (*.txt), and within
   quotes or code spans in the sources and README.md (the behaviour table, which no update
   makes); each field is mapped from the old start or update to the new one.
+
+--record NAME gives the record another name: the word boy (or the name src/main.cpp gives it)
+becomes NAME in every program, exercise, expected output, CMakeLists.txt of src/, examples/ and
+tests/unit/, and in README.md, TEACHING.md, BUILDING.md and HACKING.md, code and prose alike; it
+refuses a NAME that is no C++ name or that already stands in one of them.
 
 It reads the old values from src/main.cpp and src/person.cpp, and refuses, before anything is
 written: a name longer than the field that src/person.h and examples/c/person.h declare (`char
@@ -35,8 +42,29 @@ SOURCE_ENDINGS = (".cpp", ".c", ".h", ".txt")
 DOCUMENTS = ("README.md",)
 HEADERS = ("src/person.h", "examples/c/person.h")
 
-START = re.compile(r'(\bperson boy = \{)([^{}\n]*)(\})')
-OTHER_START = re.compile(r'(\bperson (?!boy\b)\w+ = \{)([^{}\n]*)(\})')
+RECORD = re.compile(r"\bperson (\w+) = \{")  # src/main.cpp's record, whose name the lesson uses
+IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
+KEYWORDS = {"int", "char", "const", "struct", "return", "void", "main", "person", "std", "auto",
+            "for", "if", "else", "while", "do", "new", "delete", "this", "class", "case",
+            "switch", "default", "break", "continue", "static", "sizeof", "nullptr", "bool",
+            "true", "false", "double", "float", "long", "short", "unsigned", "signed"}
+# The documents that name the record, besides the README: a new name goes there too.
+NAMING_DOCUMENTS = ("TEACHING.md", "BUILDING.md", "HACKING.md")
+
+
+def starts(record):
+    """The start of the lesson's record (`person boy = {...}`), and that of any other record."""
+    return (re.compile(r"(\bperson " + re.escape(record) + r" = \{)([^{}\n]*)(\})"),
+            re.compile(r"(\bperson (?!" + re.escape(record) + r"\b)\w+ = \{)([^{}\n]*)(\})"))
+
+
+def record_name(root):
+    """The name of the lesson's record: the one that src/main.cpp starts."""
+    names = RECORD.findall(read(root, "src/main.cpp"))
+    if len(names) != 1:
+        raise Refused(f"src/main.cpp starts {len(names)} records `person NAME = {{...}}`, not "
+                      "one: the lesson's record is the one it starts")
+    return names[0]
 VALUE = re.compile(r'(-?\d+)|"([^"\\\n]*)"')
 UPDATE_NO = re.compile(r"((?:->|\.|(?<![\w.>]))no = )(-?\d+);")
 UPDATE_NAME = re.compile(r'(\bstrcpy\([^,()\n]+, ")([^"\\\n]*)("\))')
@@ -91,7 +119,7 @@ def fields_of(root):
                           "the values of std::int32_t and char array fields only (for a "
                           f"number, declare std::int32_t {field}; in C, int32_t {field}); "
                           f"else write the starting value of {field} by hand in every "
-                          "`person boy = {...}`")
+                          "`person NAME = {...}`")
     if [field for field, _ in fields][:2] != ["no", "name"]:
         raise Refused(f"{HEADERS[0]} declares the fields {', '.join(names[HEADERS[0]])}: the "
                       "lesson's record starts with no and name")
@@ -175,16 +203,17 @@ def text_value(text, field, size):
 def old_values(root, fields):
     """The start (its values, as many as src/main.cpp gives, at least no and name) and the
     update (no and name)."""
-    start = START.findall(read(root, "src/main.cpp"))
+    start = starts(record_name(root))[0].findall(read(root, "src/main.cpp"))
     update_no = UPDATE_NO.findall(read(root, "src/person.cpp"))
     update_name = UPDATE_NAME.findall(read(root, "src/person.cpp"))
     values = parsed(start[0][1], "src/main.cpp") if len(start) == 1 else None
     if values is None or len(update_no) != 1 or len(update_name) != 1 or len(values) < 2 \
             or not re.fullmatch(r"-?\d+", values[0]):
-        raise Refused("src/main.cpp must hold one `person boy = {NO, \"NAME\"}` and "
+        raise Refused("src/main.cpp must hold one `person NAME = {NO, \"NAME\"}` and "
                       "src/person.cpp one `p->no = NO;` and one `strcpy(p->name, \"NAME\")`")
     if len(values) > len(fields):
-        raise Refused(f"src/main.cpp starts boy with {len(values)} values, but struct person in "
+        raise Refused(f"src/main.cpp starts its record with {len(values)} values, but struct "
+                      f"person in "
                       f"{HEADERS[0]} has {len(fields)} fields")
     return values, (update_no[0][1], update_name[0][1])
 
@@ -197,7 +226,7 @@ def distinct(start, update, which):
                           f"record line prints")
 
 
-def rewrite(text, path, old, new, sizes, disagree, fields):
+def rewrite(text, path, old, new, sizes, disagree, fields, record):
     """The text with the old values made the new ones; where a statement holds other values
     than the old ones, says so in disagree."""
     (old_start, old_update), (new_start, new_update) = old, new
@@ -239,8 +268,9 @@ def rewrite(text, path, old, new, sizes, disagree, fields):
 
     field = sizes["examples/c/person.h" if path.startswith("examples/c/") else "src/person.h"]
     written = len(new_update[1].encode("utf-8")) + 1
-    text = START.sub(start, text)
-    text = OTHER_START.sub(other_start, text)
+    lesson_start, other_starts = starts(record)
+    text = lesson_start.sub(start, text)
+    text = other_starts.sub(other_start, text)
     text = UPDATE_NO.sub(update_no, text)
     text = UPDATE_NAME.sub(update_name, text)
     text = BYTES_COMMENT.sub(f"{written} bytes with the terminator: fits the {field}-byte field",
@@ -258,8 +288,34 @@ def files(root):
     yield from DOCUMENTS
 
 
-def change(root, start=None, update=None):
+def renamed(root, new_name):
+    """Each file that names the lesson's record, with the record named new_name instead (a word
+    of its own, in code and prose alike). Refused where new_name is no name for it, or is a word
+    that the lesson already uses."""
+    old_name = record_name(root)
+    if not IDENTIFIER.fullmatch(new_name) or new_name in KEYWORDS:
+        raise Refused(f"{new_name!r} is no name for a variable: letters, digits and _, not "
+                      "starting with a digit, and not a word of C++")
+    paths = list(files(root)) + [path for path in NAMING_DOCUMENTS
+                                 if os.path.exists(os.path.join(root, path))]
+    paths += [os.path.relpath(os.path.join(folder, "CMakeLists.txt"), root).replace(os.sep, "/")
+              for top in SOURCES for folder, _, names in os.walk(os.path.join(root, top))
+              if "CMakeLists.txt" in names]
+    word = re.compile(r"\b" + re.escape(new_name) + r"\b")
+    for path in paths:
+        text = read(root, path)
+        found = word.search(text)
+        if found and new_name != old_name:
+            line = text.count("\n", 0, found.start()) + 1
+            raise Refused(f"{new_name} already stands in {path}:{line}: give the record a name "
+                          "that the lesson does not use for something else")
+    old_word = re.compile(r"\b" + re.escape(old_name) + r"\b")
+    return {path: old_word.sub(new_name, read(root, path)) for path in paths}
+
+
+def change(root, start=None, update=None, record=None):
     """Rewrites the tree at root; returns the files it changed. Writes nothing if it refuses."""
+    texts = renamed(root, record) if record else {}
     sizes = field_sizes(root)
     fields = fields_of(root)
     old = old_values(root, fields)
@@ -269,7 +325,7 @@ def change(root, start=None, update=None):
                       f"{HEADERS[0]}, in its order: {' '.join(f for f, _ in fields)} "
                       f"({len(fields)} values, not {len(start)})")
     if not start and len(old[0]) != len(fields):
-        raise Refused(f"src/main.cpp starts boy with {len(old[0])} values for the "
+        raise Refused(f"src/main.cpp starts its record with {len(old[0])} values for the "
                       f"{len(fields)} fields of struct person: give --start one value for "
                       f"each, {' '.join(f for f, _ in fields)}")
     new_start = tuple(
@@ -282,9 +338,12 @@ def change(root, start=None, update=None):
     new = (new_start, new_update)
     disagree = []
     changed = {}
-    for path in files(root):
+    called = record or record_name(root)
+    for path in sorted(set(files(root)) | set(texts)):
         text = read(root, path)
-        result = rewrite(text, path, old, new, sizes, disagree, fields)
+        result = texts.get(path, text)
+        if path in set(files(root)):
+            result = rewrite(result, path, old, new, sizes, disagree, fields, called)
         if result != text:
             changed[path] = result
     if disagree:
@@ -303,13 +362,17 @@ def main():
                              "person in src/person.h, in its order: NO NAME [VALUE...]")
     parser.add_argument("--update", nargs=2, metavar=("NO", "NAME"),
                         help="what update_person writes into the record")
+    parser.add_argument("--record", metavar="NAME",
+                        help="another name for the lesson's record (boy), in every program, "
+                             "expected output and document")
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.dirname(
         os.path.abspath(__file__)))), help="the project's folder (default: this tool's)")
     args = parser.parse_args()
-    if not args.start and not args.update:
-        parser.error("give --start NO NAME [VALUE...], --update NO NAME or both")
+    if not args.start and not args.update and not args.record:
+        parser.error("give --start NO NAME [VALUE...], --update NO NAME, --record NAME, or "
+                     "several")
     try:
-        changed = change(args.root, args.start, args.update)
+        changed = change(args.root, args.start, args.update, args.record)
     except Refused as refusal:
         print(f"values.py: refused, nothing written: {refusal}", file=sys.stderr)
         return 1

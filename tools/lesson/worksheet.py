@@ -59,7 +59,8 @@ REFERENCES = (
     ("<!-- gen output src/expected_output.txt -->", "What person_demo prints"),
     ("<!-- gen excerpt examples/by_value/main.cpp ",
      "by_value_demo's function, in examples/by_value/main.cpp"),
-    ("<!-- gen bytes little -->", "The byte table: boy in memory, before and after the call"),
+    ("<!-- gen bytes little -->",
+     "The byte table: {record} in memory, before and after the call"),
 )
 # Code lines of up to FITS characters print at the usual size; longer ones in the size of the
 # smallest step that holds them.
@@ -140,11 +141,12 @@ def heading_before(tokens, index):
     return ""
 
 
-def references(tokens):
+def references(tokens, record):
     """(heading, the README's section that holds the block, the block's tokens) of each of
-    REFERENCES: the block that follows its marker."""
+    REFERENCES: the block that follows its marker (record: the lesson's record's name)."""
     found = []
     for marker, heading in REFERENCES:
+        heading = heading.format(record=record)
         index = next((index for index, token in enumerate(tokens)
                       if token.type == "html_block" and token.content.lstrip().startswith(marker)),
                      None)
@@ -409,8 +411,11 @@ def worksheet(root):
         readme = readme_file.read()
     md = markdown()
     tokens = parse(md, readme)
+    with open(os.path.join(root, "src", "main.cpp"), encoding="utf-8") as main_file:
+        declared = re.search(r"\bperson (\w+) = ", main_file.read())
     reference = [(heading, where, render(md, block))
-                 for heading, where, block in references(tokens)]
+                 for heading, where, block in references(tokens,
+                                                         declared.group(1) if declared else "boy")]
     parts = []
     apart = answers_apart(tokens)
     for part in read_exercises(section(tokens)):
