@@ -3,7 +3,8 @@
 each with the tests that run it.
 
 The commands are the lines of the fenced blocks without a language and the code spans of the
-section "## Exercises" (up to the next heading of level 1 or 2), as CommonMark reads them, that
+section of exercises (from the line <!-- section: exercises --> under its heading to the next
+heading of level 1 or 2), as CommonMark reads them, that
 run something: a compiler (g++, gcc, clang++, clang, c++, cc), cmake, ctest, a program path
 (./NAME, build/...) or another tool (python3, gdb, lldb, make, sh, bash). A line is cut into
 commands at &&, ||, ; and |; a compile and the run of the program it writes, "DRIVER ... -o
@@ -61,8 +62,9 @@ WHOLE_PROJECT = ("it makes or tests the whole project, which no test can do insi
 
 
 class Plant:
-    """A fault: README.md's text with `old` replaced by `new` (once); the check must then print
-    a failure that matches the regular expression `expect`."""
+    """A fault: README.md's text with `old` (a text, or a regular expression) replaced by `new`
+    (once; for a regular expression, with its groups \\1...); the check must then print a
+    failure that matches the regular expression `expect`."""
 
     def __init__(self, name, old, new, expect):
         self.name = name
@@ -70,18 +72,27 @@ class Plant:
         self.new = new
         self.expect = expect
 
+    def holds(self, text):
+        return bool(self.old.search(text)) if hasattr(self.old, "search") else self.old in text
 
-# An exercise of a teacher's own, added after the last one, whose compile has no marker.
-ADDED_EXERCISE = """
+    def planted(self, text):
+        if hasattr(self.old, "search"):
+            return self.old.sub(lambda found: found.expand(self.new), text, count=1)
+        return text.replace(self.old, self.new, 1)
+
+
+# An exercise of a teacher's own, added after the last one (before the heading that ends the
+# section of exercises, whatever it says), whose compile has no marker.
+ADDED_EXERCISE = r"""\1
 7. What does `fib` print?
 
    ```
    g++ -std=c++17 -Wall -Wextra -Isrc -o fib examples/exercises/fib.cpp && ./fib
    ```
-
-## Trace your own program"""
+\2"""
 PLANTS = [
-    Plant("added_exercise_without_marker", "\n## Trace your own program",
+    Plant("added_exercise_without_marker",
+          re.compile(r"(<!-- section: exercises -->\n.*?\n)(\n#{1,2} )", re.DOTALL),
           ADDED_EXERCISE, r"README\.md:\d+, exercise 7: g\+\+ [^\n]* -o fib [^\n]* is run by no "
           r"test: put <!-- compile: fib --> on the line before its code block"),
     Plant("program_not_in_its_marker", "<!-- compile: print_person -->",
@@ -316,7 +327,7 @@ def check(root, listed, build):
 def applying(root):
     with open(os.path.join(root, "README.md"), encoding="utf-8") as handle:
         text = handle.read()
-    return [plant for plant in PLANTS if plant.old in text]
+    return [plant for plant in PLANTS if plant.holds(text)]
 
 
 def main():
@@ -356,10 +367,11 @@ def main():
             path = os.path.join(copy, "README.md")
             with open(path, encoding="utf-8") as handle:
                 text = handle.read()
-            if plant.old not in text:
-                sys.exit(f"{plant.name}: README.md holds no {plant.old!r}")
+            if not plant.holds(text):
+                sys.exit(f"{plant.name}: README.md holds no "
+                         f"{getattr(plant.old, 'pattern', plant.old)!r}")
             with open(path, "w", encoding="utf-8") as handle:
-                handle.write(text.replace(plant.old, plant.new, 1))
+                handle.write(plant.planted(text))
             expect = plant.expect
         # The check of the copy, as its test runs it.
         command = [sys.executable, os.path.abspath(__file__), "--root", copy, "--ctest",

@@ -44,8 +44,8 @@ if(NOT command)
     message(FATAL_ERROR "${README} gives no line \"... -o ${PROGRAM} ...\" in a block after "
                         "\"<!-- compile: ${PROGRAM} -->\"")
 endif()
-# Where the line stands: README.md:LINE, and in the section "## Exercises" the number of the
-# item that holds it.
+# Where the line stands: README.md:LINE, and in the section of exercises (the heading that the
+# line <!-- section: exercises --> follows) the number of the item that holds it.
 string(SUBSTRING "${readme}" 0 ${line_at} before)
 string(REGEX REPLACE "[^\n]" "" breaks "${before}")
 string(LENGTH "${breaks}" line_number)
@@ -56,7 +56,7 @@ set(section "")
 if(heading_at GREATER_EQUAL 0)
     string(SUBSTRING "${before}" ${heading_at} -1 section)
 endif()
-if(section MATCHES "^\n## Exercises\n")
+if(section MATCHES "^\n## [^\n]*\n<!-- section: exercises -->\n")
     string(REGEX MATCHALL "\n[0-9]+\\. " items "${section}")
     list(POP_BACK items item)
     string(REGEX REPLACE "[^0-9]" "" item "${item}")

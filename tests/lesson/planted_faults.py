@@ -531,7 +531,8 @@ FAULTS = [
         r"docs/worksheet.html is stale"),
     Fault("answer_without_its_exercise", "command", README, lambda text: text.rstrip("\n") + (
         "\n\n### Answer 99\n\n<details><summary>Answer</summary>\n\nNone.\n</details>\n"),
-          r"README.md's section \"## Answers\" has an answer to no exercise: \"### Answer 99\""),
+          r"README.md's section of answers has an answer to no exercise: the one headed with "
+          r"the number 99"),
     Fault("lesson_page_stale", "command", README, replace(
         "Predict, then run or compile,", "Predict first, then run or compile,"),
           r"docs/lesson.html is stale"),

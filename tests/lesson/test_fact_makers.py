@@ -435,7 +435,8 @@ def test_traced_record_with_a_field_of_another_type_is_refused(field, refusal):
 
 EXERCISES = """# Title
 
-## Exercises
+## Übungen
+<!-- section: exercises -->
 
 ```
 1. not an exercise: in a fence
@@ -455,15 +456,24 @@ EXERCISES = """# Title
 
 def test_exercises_are_the_items_of_their_section():
     facts = Facts({}, {"README.md": EXERCISES})
-    assert lesson.facts.readme_exercises(facts) == [(1, 10), (2, 13)]
+    # The section is the one its marker names, whatever its heading says.
+    assert lesson.facts.readme_exercises(facts) == [(1, 11), (2, 14)]
     assert lesson.facts.gen_fact(["exercises", "words"], [""], facts) == ["two"]
     assert lesson.facts.gen_fact(["exercises_time"], [""], facts) == ["15 to 20 minutes"]
+
+
+def test_exercises_without_their_marker_are_none():
+    facts = Facts({}, {"README.md": EXERCISES.replace("<!-- section: exercises -->\n", "")})
+    with pytest.raises(lesson.sources.Gone, match=r"no numbered exercise in the section that "
+                       r"<!-- section: exercises --> marks"):
+        lesson.facts.readme_exercises(facts)
 
 
 @pytest.mark.parametrize("count, said", [(1, "10 minutes"), (6, "45 to 60 minutes"),
                                          (7, "55 to 70 minutes")])
 def test_exercises_time_follows_their_count(count, said):
-    readme = "## Exercises\n\n" + "".join(f"{n}. Q.\n" for n in range(1, count + 1))
+    readme = "## Exercises\n<!-- section: exercises -->\n\n" + "".join(
+        f"{n}. Q.\n" for n in range(1, count + 1))
     assert lesson.facts.gen_fact(["exercises_time"], [""], Facts({}, {"README.md": readme})) == [
         said]
 
@@ -472,7 +482,7 @@ def test_table_of_exercises_has_a_row_for_each_and_no_other():
     table = "Intro.\n\n| exercise | what | level |\n|---|---|---|\n| 1 | a | b |\n| 3 | c | d |\n"
     facts = Facts({}, {"README.md": EXERCISES, "TEACHING.md": table})
     assert lesson.checks.check_exercise_table("TEACHING.md", facts) == [
-        "TEACHING.md:3: the table of exercises has no row for exercise 2 (README.md:13): add "
+        "TEACHING.md:3: the table of exercises has no row for exercise 2 (README.md:14): add "
         "one, | 2 | what it asks | level |",
         "TEACHING.md:6: the table of exercises has a row for exercise 3, which README.md does "
         "not have: take the row out"]

@@ -245,3 +245,19 @@ def test_refuses_a_name_for_the_record(tmp_path, record, message):
     with pytest.raises(values.Refused, match=re.escape(message)):
         values.change(str(tmp_path), None, None, record)
     assert read_tree(tmp_path) == TREE
+
+
+def test_name_before_no(tmp_path):
+    # The fields in another order: the start follows struct person's, the record lines do not.
+    header = "struct person {\n    char name[10];\n    std::int32_t no;\n};\n"
+    tree = dict(TREE, **{"src/person.h": header,
+                         "examples/c/person.h": header.replace("std::int32_t", "int32_t"),
+                         "src/main.cpp": 'int main()\n{\n    person boy = {"John", 20};\n}\n'})
+    for path in ("examples/by_fields/main.cpp", "examples/c/main.c"):
+        tree[path] = tree[path].replace('{20, "John"}', '{"John", 20}')
+    make_tree(tmp_path, tree)
+    values.change(str(tmp_path), ["Eve", "42"], None)
+    now = read_tree(tmp_path)
+    assert 'person boy = {"Eve", 42};' in now["src/main.cpp"]
+    assert 'struct person boy = {"Eve", 42};' in now["examples/c/main.c"]
+    assert now["src/expected_output.txt"].startswith("before function\nno=42, name=Eve\n")

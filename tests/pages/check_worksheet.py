@@ -400,7 +400,10 @@ def read_readme(path):
     inside, exercise, level = False, 0, None
     for index, token in enumerate(tokens):
         if token.type == "heading_open" and token.tag in ("h1", "h2"):
-            inside = token.tag == "h2" and tokens[index + 1].content == "Exercises"
+            inside = False
+        elif token.type == "html_block" and token.content.strip() == \
+                "<!-- section: exercises -->":
+            inside = True
         elif inside and token.type == "ordered_list_open" and level is None:
             level, exercise = token.level + 1, int(token.attrGet("start") or 1) - 1
         elif inside and token.type == "list_item_open" and token.level == level:
@@ -518,6 +521,7 @@ def check_reference(page, blocks, raw_keys, failures):
         if not any(shown[start:start + len(wanted)] == wanted
                    for start in range(len(shown) - len(wanted) + 1)):
             missing = next((text for text in wanted if text not in shown), wanted[0])
+            missing = missing if missing.strip() else "(an empty line or cell)"
             failures.append(f'the part "For reference" does not hold the README\'s block '
                             f"{marker.strip()!r} whole and as written (first missing or out of "
                             f"place: {short(missing)!r}){said}")

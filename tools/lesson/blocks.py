@@ -30,6 +30,7 @@ OTHER_MARKERS = {
     "recipe": "tests/lesson/check_debugger_recipe.cmake",
     "compile": "tests/lesson/check_readme_compile.cmake",
     "term": "tools/lesson/checks.py (check_terms)",
+    "section": "tools/lesson/facts.py (readme_exercises) and tools/lesson/worksheet.py",
 }
 
 GENERATORS = {

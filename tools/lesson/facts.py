@@ -411,24 +411,35 @@ def size_name_first_answer(src):
     return f"`{size}` as well" if size == src.fact("size_with_initial") else f"`{size}`"
 
 
+# The line under a section's heading that says which section it is, whatever the heading says
+# (a teacher may write the headings in another language).
+SECTION_MARKER = "<!-- section: {} -->"
+
+
 def readme_exercises(src):
     """The README's exercises, (number, line) each: the items of the numbered list at the margin
-    of its section "## Exercises", which ends at the next heading of level 1 or 2 (the items
-    that tools/lesson/worksheet.py puts on the sheet)."""
+    of its section of exercises, the one whose heading the line "<!-- section: exercises -->"
+    follows, up to the next heading of level 1 or 2 (the items that tools/lesson/worksheet.py
+    puts on the sheet)."""
     exercises, inside, in_fence = [], False, False
+    marker = SECTION_MARKER.format("exercises")
     for number, line in enumerate(src.lines("README.md"), 1):
         if line.lstrip().startswith("```"):
             in_fence = not in_fence
         if in_fence:
             continue
         if re.match(r"#{1,2} ", line):
-            inside = line.strip() == "## Exercises"
+            inside = False
+            continue
+        if line.strip() == marker:
+            inside = True
             continue
         item = re.match(r"(\d+)\. ", line)
         if inside and item:
             exercises.append((int(item.group(1)), number))
     if not exercises:
-        raise Gone("README.md has no numbered exercise in a section \"## Exercises\"")
+        raise Gone(f"README.md has no numbered exercise in the section that {marker} marks (the "
+                   "line under the exercises' heading)")
     return exercises
 
 

@@ -120,9 +120,9 @@ def fields_of(root):
                           f"number, declare std::int32_t {field}; in C, int32_t {field}); "
                           f"else write the starting value of {field} by hand in every "
                           "`person NAME = {...}`")
-    if [field for field, _ in fields][:2] != ["no", "name"]:
+    if not {"no", "name"} <= {field for field, _ in fields}:
         raise Refused(f"{HEADERS[0]} declares the fields {', '.join(names[HEADERS[0]])}: the "
-                      "lesson's record starts with no and name")
+                      "lesson's record holds no and name, which every program prints")
     return fields
 
 
@@ -200,6 +200,12 @@ def text_value(text, field, size):
     return text
 
 
+def no_and_name(start, fields):
+    """The starting no and name, wherever struct person declares them."""
+    names = [field for field, _ in fields]
+    return start[names.index("no")], start[names.index("name")]
+
+
 def old_values(root, fields):
     """The start (its values, as many as src/main.cpp gives, at least no and name) and the
     update (no and name)."""
@@ -207,19 +213,22 @@ def old_values(root, fields):
     update_no = UPDATE_NO.findall(read(root, "src/person.cpp"))
     update_name = UPDATE_NAME.findall(read(root, "src/person.cpp"))
     values = parsed(start[0][1], "src/main.cpp") if len(start) == 1 else None
-    if values is None or len(update_no) != 1 or len(update_name) != 1 or len(values) < 2 \
-            or not re.fullmatch(r"-?\d+", values[0]):
-        raise Refused("src/main.cpp must hold one `person NAME = {NO, \"NAME\"}` and "
-                      "src/person.cpp one `p->no = NO;` and one `strcpy(p->name, \"NAME\")`")
+    named = [field for field, _ in fields]
+    first = max(named.index("no"), named.index("name")) + 1  # values up to no and name
+    if values is None or len(update_no) != 1 or len(update_name) != 1 or len(values) < first \
+            or not re.fullmatch(r"-?\d+", no_and_name(values, fields)[0]):
+        raise Refused("src/main.cpp must hold one `person NAME = {...}` with no and name among "
+                      "its values, in struct person's order, and src/person.cpp one "
+                      "`p->no = NO;` and one `strcpy(p->name, \"NAME\")`")
     if len(values) > len(fields):
         raise Refused(f"src/main.cpp starts its record with {len(values)} values, but struct "
-                      f"person in "
-                      f"{HEADERS[0]} has {len(fields)} fields")
+                      f"person in {HEADERS[0]} has {len(fields)} fields")
     return values, (update_no[0][1], update_name[0][1])
 
 
-def distinct(start, update, which):
-    for field, a, b in (("no", start[0], update[0]), ("name", start[1], update[1])):
+def distinct(start, update, which, fields):
+    start_no, start_name = no_and_name(start, fields)
+    for field, a, b in (("no", start_no, update[0]), ("name", start_name, update[1])):
         if a == b:
             raise Refused(f"{which} start and update both hold {field} {a}: the update must "
                           f"change both fields, or the lesson cannot show which of them a "
@@ -260,8 +269,10 @@ def rewrite(text, path, old, new, sizes, disagree, fields, record):
 
     def record_line(match):
         no, text = match.group(1), match.group(2)
-        nos = {old_start[0]: new_start[0], old_update[0]: new_update[0]}
-        names = {old_start[1]: new_start[1], old_update[1]: new_update[1]}
+        (old_no, old_name), (new_no, new_name) = (no_and_name(old_start, fields),
+                                                  no_and_name(new_start, fields))
+        nos = {old_no: new_no, old_update[0]: new_update[0]}
+        names = {old_name: new_name, old_update[1]: new_update[1]}
         if no not in nos or text not in names:
             return match.group(0)
         return f"no={nos[no]}, name={names[text]}"
@@ -319,7 +330,7 @@ def change(root, start=None, update=None, record=None):
     sizes = field_sizes(root)
     fields = fields_of(root)
     old = old_values(root, fields)
-    distinct(*old, "src/main.cpp's and src/person.cpp's")
+    distinct(*old, "src/main.cpp's and src/person.cpp's", fields)
     if start and len(start) != len(fields):
         raise Refused(f"--start takes one value for each field of struct person in "
                       f"{HEADERS[0]}, in its order: {' '.join(f for f, _ in fields)} "
@@ -334,7 +345,7 @@ def change(root, start=None, update=None, record=None):
         for value, (field, kind) in zip(start, fields)) if start else old[0]
     new_update = (number(update[0], "update's"), name(update[1], "update's", sizes)) if update \
         else old[1]
-    distinct(new_start, new_update, "the new")
+    distinct(new_start, new_update, "the new", fields)
     new = (new_start, new_update)
     disagree = []
     changed = {}
@@ -359,7 +370,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n", maxsplit=1)[0])
     parser.add_argument("--start", nargs="+", metavar="VALUE",
                         help="the record's starting values, one for each field of struct "
-                             "person in src/person.h, in its order: NO NAME [VALUE...]")
+                             "person in src/person.h, in its order (NO NAME [VALUE...] as the "
+                             "lesson declares it)")
     parser.add_argument("--update", nargs=2, metavar=("NO", "NAME"),
                         help="what update_person writes into the record")
     parser.add_argument("--record", metavar="NAME",
@@ -375,6 +387,10 @@ def main():
         changed = change(args.root, args.start, args.update, args.record)
     except Refused as refusal:
         print(f"values.py: refused, nothing written: {refusal}", file=sys.stderr)
+        return 1
+    except (OSError, ValueError, LookupError) as error:
+        # A tree this tool cannot read, said in a line, not as a traceback (a teacher runs it).
+        print(f"values.py: stopped: {type(error).__name__}: {error}", file=sys.stderr)
         return 1
     for path in changed:
         print(f"rewrote {path}")

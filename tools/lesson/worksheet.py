@@ -43,10 +43,11 @@ from skip_rule import skip  # noqa: E402
 from lesson.reading import MISSING_PARSER as MISSING  # noqa: E402
 from lesson.reading import markdown, parse, rendered  # noqa: E402  (as the lesson's page)
 from steptrace.page import digest  # noqa: E402  (a style allowed by its hash)
+from lesson.facts import SECTION_MARKER  # noqa: E402  (the line that names a section)
 
 OUTPUT = os.path.join("docs", "worksheet.html")
-SECTION = "Exercises"
-ANSWERS = "Answers"
+SECTION = "exercises"  # the sections, by the marker under their headings: <!-- section: NAME -->
+ANSWERS = "answers"
 TITLE = "person_demo: exercises"
 STALE = ("docs/worksheet.html is stale: regenerate it with "
          "cmake --build --preset dev --target update_docs")
@@ -85,18 +86,20 @@ def closing(tokens, index):
 
 
 def section(tokens, name=SECTION):
-    """The tokens of the section "## NAME", up to the next heading of level 1 or 2 (None where
-    there is no such section)."""
+    """The tokens of the section that the line <!-- section: NAME --> under its heading marks,
+    up to the next heading of level 1 or 2 (None where there is no such section)."""
     start = None
+    marker = SECTION_MARKER.format(name)
     for index, token in enumerate(tokens):
         if token.type == "heading_open" and token.level == 0 and token.tag in ("h1", "h2"):
             if start is not None:
                 return tokens[start:index]
-            if token.tag == "h2" and tokens[index + 1].content == name:
-                start = index + 3  # past the heading's text and its end
+        elif token.type == "html_block" and token.level == 0 and token.content.strip() == marker:
+            start = index + 1
     if start is None:
         if name == SECTION:
-            raise WorksheetError(f"README.md has no section \"## {SECTION}\"")
+            raise WorksheetError(f"README.md has no section marked {marker} (the line under the "
+                                 "exercises' heading)")
         return None
     return tokens[start:]
 
@@ -109,22 +112,23 @@ def answers_apart(tokens):
     starts = [index for index, token in enumerate(tokens)
               if token.type == "heading_open" and token.level == 0]
     for at, index in enumerate(starts):
-        found = re.fullmatch(r"Answer (\d+)", tokens[index + 1].content.strip())
+        found = re.search(r"(\d+)$", tokens[index + 1].content.strip())
         if not found:
             continue
         end = starts[at + 1] if at + 1 < len(starts) else len(tokens)
-        answers[int(found.group(1))] = split_answer(tokens[index + 3:end])[1]
+        answers[int(found.group(1))] = split_answer(tokens[index + 3:end], True)[1]
     return answers
 
 
-def without_link_to(tokens, anchor):
-    """The tokens without the paragraph that links to #anchor (the way to the answer, which on
-    the sheet is on a page of its own)."""
+def without_link_to(tokens, number):
+    """The tokens without the paragraph that links to the answer's heading (#answer-N, or what
+    the heading's words make), which on the sheet is on a page of its own."""
     kept, index = [], 0
     while index < len(tokens):
         token = tokens[index]
         if token.type == "paragraph_open" and index + 2 < len(tokens) and any(
-                child.type == "link_open" and child.attrGet("href") == f"#{anchor}"
+                child.type == "link_open" and re.fullmatch(
+                    rf"#[\w-]*-{number}", child.attrGet("href") or "")
                 for child in tokens[index + 1].children or []):
             index += 3  # the paragraph's opening, its text and its end
             continue
@@ -158,8 +162,10 @@ def references(tokens, record):
     return found
 
 
-def split_answer(tokens):
-    """The question's tokens and the answer's (None where there is none) of an item's tokens."""
+def split_answer(tokens, any_summary=False):
+    """The question's tokens and the answer's (None where there is none) of an item's tokens:
+    the answer is a <details> whose summary says "Answer" (with any_summary, the first
+    <details>, whatever its summary says)."""
     question, answer = [], None
     target = question
     depth = 0  # of the <details> open at the item's own level
@@ -176,7 +182,8 @@ def split_answer(tokens):
         for closes in tags:
             if not closes:
                 depth += 1
-                if depth == 1 and summary and summary.group(1).strip().lower() == "answer":
+                if depth == 1 and (any_summary and answer is None or summary and
+                                   summary.group(1).strip().lower() == "answer"):
                     answer = answer or []
                     target = answer
                 elif depth == 1:
@@ -214,7 +221,8 @@ def read_exercises(tokens):
             parts.append(("text", tokens[index:end + 1]))
         index = end + 1
     if not any(part[0] == "exercise" for part in parts):
-        raise WorksheetError(f"README.md's section \"## {SECTION}\" has no numbered exercise")
+        raise WorksheetError(f"README.md's section of exercises "
+                             f"({SECTION_MARKER.format(SECTION)}) has no numbered exercise")
     return parts
 
 
@@ -424,12 +432,13 @@ def worksheet(root):
         _, number, question, answer = part
         if answer is None:
             answer = apart.pop(number, None)
-        question = without_link_to(question, f"answer-{number}")
+        question = without_link_to(question, number)
         parts.append(("exercise", number, render(md, on_paper(question, number)),
                       None if answer is None else render(md, answer)))
     if apart:
-        raise WorksheetError(f"README.md's section \"## {ANSWERS}\" has an answer to no exercise: "
-                             f"\"### Answer {min(apart)}\" (renumber it with its exercise)")
+        raise WorksheetError(f"README.md's section of answers has an answer to no exercise: the "
+                             f"one headed with the number {min(apart)} (renumber it with its "
+                             "exercise)")
     return page(parts, reference)
 
 
