@@ -2,7 +2,8 @@
 the document as it is and with every HTML comment (tools/lesson's markers) taken out must
 give the same page, the comments aside; a marker that starts a line inside a paragraph opens an
 HTML block there, and the rest of its line shows raw. Nor may the rendered text outside code
-hold raw Markdown (`*word*`, `**`, backticks, `_word_`, "<!--"). A failure names the line.
+hold raw Markdown (`*word*`, `**`, backticks, `_word_`, "<!--"), nor a comment start the line
+right under a line of prose, where GitHub shows it. A failure names the line.
 
   check_rendering.py [--cmark-gfm PATH] [--plant FAULT] DOCUMENT...
 
@@ -10,6 +11,7 @@ hold raw Markdown (`*word*`, `**`, backticks, `_word_`, "<!--"). A failure names
 must fail the check with the fault's message. The faults:
   marker_at_line_start  a comment put at the start of a paragraph's second line
   text_in_html_block    an answer's text joined to its <details> line, so it shows raw
+  note_under_its_text   a note of the values above right under its paragraph, no blank line
 
 Needs Debian's cmark-gfm; without it, it says "SKIPPED: ...", unless PERSON_REQUIRE_ALL_TESTS is
 set (as CMake's if() reads it: ON, YES, TRUE, Y or a number other than 0).
@@ -33,7 +35,6 @@ import verdict  # noqa: E402  (a planted fault judged by the check's own exit)
 COMMENT = re.compile(r"<!--.*?-->", re.S)
 # A code span or a comment, in one pass, so that a comment inside a code span stays.
 SPAN_OR_COMMENT = re.compile(r"(`+).*?(?<!`)\1(?!`)|<!--.*?-->")
-TRAILING_SPACE = re.compile(r"\s+(</(?:li|p|td|th|blockquote)>)")
 RAW = re.compile(r"(?<![\w*])\*[^\s*][^*\n]*?\*(?![\w*])|\*\*|`"
                  r"|(?<![\w_])_[^\s_][^_\n]*?_(?![\w_])|<!--|-->")
 
@@ -67,13 +68,8 @@ def render(cmark, lines):
 def difference(cmark, lines):
     """A short diff of the page as written against the page without comments, or None."""
     # (A line of the page that held only comments is gone from both.)
-    # (Space before the end of a block renders as nothing: a note after a list item's text
-    # leaves a line break there.)
-    def shown(page):
-        return [line for line in TRAILING_SPACE.sub(r"\1", page).splitlines() if line]
-
-    written = shown(COMMENT.sub("", render(cmark, lines)))
-    meant = shown(render(cmark, without_comments(lines)))
+    written = [line for line in COMMENT.sub("", render(cmark, lines)).splitlines() if line]
+    meant = [line for line in render(cmark, without_comments(lines)).splitlines() if line]
     if written == meant:
         return None
     diff = difflib.unified_diff(meant, written, "without comments", "as written", n=1,
@@ -116,6 +112,26 @@ def check(cmark, path, name):
     if raw:
         line = first_line(cmark, lines, raw_markdown)
         return f"{name}:{line}: raw Markdown shows in the rendered text: {raw}"
+    under = comment_under_prose(lines)
+    if under:
+        return (f"{name}:{under}: a comment starts the line right under the text of line "
+                f"{under - 1}: there it opens raw HTML inside the paragraph, which GitHub shows "
+                "(put a blank line before it)")
+    return None
+
+
+def comment_under_prose(lines):
+    """The number of the first line that a comment starts right under a line of prose, outside
+    code, or None. (cmark-gfm renders it as the comment; GitHub shows it.)"""
+    in_fence = False
+    for number, line in enumerate(lines[1:], 2):
+        above = lines[number - 2].strip()
+        if above.startswith("```"):
+            in_fence = not in_fence
+            continue
+        if not in_fence and line.lstrip().startswith("<!--") and above and \
+                not above.startswith(("|", "#", "<")) and not above.endswith("-->"):
+            return number
     return None
 
 
@@ -131,6 +147,13 @@ def marker_at_line_start(lines):
             return lines
 
 
+def note_under_its_text(lines):
+    """The blank line before the first note of the values above taken out."""
+    for n, line in enumerate(lines[2:], 2):
+        if line.strip() == "<!-- gen above:" and not lines[n - 1].strip():
+            return lines[:n - 1] + lines[n:]
+
+
 def text_in_html_block(lines):
     """Joins an answer's first paragraph to its <details><summary> line."""
     for n, line in enumerate(lines[:-2]):
@@ -139,6 +162,8 @@ def text_in_html_block(lines):
 
 
 FAULTS = {"marker_at_line_start": (marker_at_line_start, r"renders otherwise than written"),
+          "note_under_its_text": (note_under_its_text, r"a comment starts the line right under "
+                                  r"the text of line \d+"),
           "text_in_html_block": (text_in_html_block, r"raw Markdown shows")}
 
 

@@ -1,7 +1,8 @@
 # The documents as GitHub renders them (cmark-gfm): each must render as written, its markers
-# unseen, with no raw Markdown in its text (lesson/check_rendering.py). Each planted fault, in a
-# copy of a document, must make the check fail with its message: a marker at the start of a
-# paragraph's line, and an answer's text inside its <details> line's HTML block.
+# unseen, with no raw Markdown in its text and no comment right under a line of prose
+# (lesson/check_rendering.py). Each planted fault, in a copy of a document, must make the check
+# fail with its message: a marker at the start of a paragraph's line, a note of the values above
+# right under its paragraph, and an answer's text inside its <details> line's HTML block.
 if(NOT person_documents_checked_here)
     person_not_applicable("lesson.documents_render_as_written, its lesson.planted.*"
                           "the documents' rendering is checked where the documents are: "

@@ -40,13 +40,13 @@ def blocks(text):
      [(1, "fact", ["size"], ["16"], (52, 54))]),
     # A note of the values above: each found in order, after the one before, not within a
     # longer word, in its paragraph, list item or table alone.
-    ("As 20 and John.\n<!-- gen above:\nfact no_before = 20\nfact name = John\n-->\n",
+    ("As 20 and John.\n\n<!-- gen above:\nfact no_before = 20\nfact name = John\n-->\n",
      [(1, "fact", ["no_before"], ["20"], (3, 5)), (1, "fact", ["name"], ["John"], (10, 14))]),
-    ("A 120 and\n`20`, 20.\n<!-- gen above:\nfact size code = `20`\nfact size = 20\n-->\n",
+    ("A 120 and\n`20`, 20.\n\n<!-- gen above:\nfact size code = `20`\nfact size = 20\n-->\n",
      [(2, "fact", ["size", "code"], ["`20`"], (0, 4)), (2, "fact", ["size"], ["20"], (6, 8))]),
-    ("Size 20.\n\n- 20 here\n- and 20 there\n  <!-- gen above:\n  fact size = 20\n  -->\n",
+    ("Size 20.\n\n- 20 here\n- and 20 there\n\n  <!-- gen above:\n  fact size = 20\n  -->\n",
      [(4, "fact", ["size"], ["20"], (6, 8))]),
-    ("| a | b |\n|---|---|\n| `f(1)` | 2 |\n<!-- gen above:\ncode f.cpp 'p = f(' = `f(1)`\n"
+    ("| a | b |\n|---|---|\n| `f(1)` | 2 |\n\n<!-- gen above:\ncode f.cpp 'p = f(' = `f(1)`\n"
      "term padding = 2\n-->\n", [(3, "code", ["f.cpp", "p = f("], ["`f(1)`"], (2, 8))]),
     # Markers shown in code: fenced (``` and ~~~), indented, in a code span.
     ("```\n<!-- gen fact size -->\n16\n<!-- /gen -->\n```\n", []),
@@ -73,17 +73,21 @@ def test_markers(text, expected):
      r"^D.md:1: the marker \"<!-- gen fact size -->\" breaks over 2 lines; a marker stays on "
      r"one line"),
     ("<!-- gen fact size -->\n<!-- /gen -->\n", r"^D.md:1: \"gen fact\" stands within a line$"),
-    ("As 21.\n<!-- gen above:\nfact size = 20\n-->\n",
-     r"^D.md:3: \"fact size\" names the value \"20\", but the lines above \(from line 1\) do not "
+    ("As 21.\n\n<!-- gen above:\nfact size = 20\n-->\n",
+     r"^D.md:4: \"fact size\" names the value \"20\", but the lines above \(from line 1\) do not "
      r"hold it after the values before it: where it was changed by hand, change it here too"),
-    ("20 then 16.\n<!-- gen above:\nfact a = 16\nfact b = 20\n-->\n",
-     r"^D.md:4: \"fact b\" names the value \"20\""),
-    ("Text 20.\n\n<!-- gen above:\nfact size = 20\n-->\n",
-     r"^D.md:3: the note \"<!-- gen above:\" follows no lines"),
-    ("Text 20.\n<!-- gen above:\nfact size is 20\n-->\n",
-     r"^D.md:3: \"fact size is 20\" is no entry of the note"),
-    ("Text x.\n<!-- gen above:\nexcerpt f.cpp function f = x\n-->\n",
-     r"^D.md:3: \"gen excerpt\" makes lines, not a value in a line"),
+    ("20 then 16.\n\n<!-- gen above:\nfact a = 16\nfact b = 20\n-->\n",
+     r"^D.md:5: \"fact b\" names the value \"20\""),
+    ("Text 20.\n\n\n<!-- gen above:\nfact size = 20\n-->\n",
+     r"^D.md:4: the note \"<!-- gen above:\" follows no lines"),
+    # Right under the text, the comment would start a line of its paragraph.
+    ("Text 20.\n<!-- gen above:\nfact size = 20\n-->\n",
+     r"^D.md:2: the note \"<!-- gen above:\" starts a line of the text above, where a comment "
+     r"opens raw HTML that GitHub shows: put a blank line before it$"),
+    ("Text 20.\n\n<!-- gen above:\nfact size is 20\n-->\n",
+     r"^D.md:4: \"fact size is 20\" is no entry of the note"),
+    ("Text x.\n\n<!-- gen above:\nexcerpt f.cpp function f = x\n-->\n",
+     r"^D.md:4: \"gen excerpt\" makes lines, not a value in a line"),
     ("Text <!-- facts: size --> here.\n",
      r"^D.md:1: \"<!-- facts: size -->\" looks like a marker, but no check reads it$"),
 ])
@@ -108,9 +112,9 @@ def uses(text):
      ["D.md:4: uses \"padding\" before the term padding is explained, at line 7"]),
     ("# T\n\nA <!-- padding --> word, then <!-- term: padding -->*padding*\n", []),
     # A note's term entry marks where it is explained.
-    ("# T\n\nSome padding.\n\nThe *padding* is here.\n<!-- gen above:\nterm padding = *padding*"
+    ("# T\n\nSome padding.\n\nThe *padding* is here.\n\n<!-- gen above:\nterm padding = *padding*"
      "\n-->\n", ["D.md:3: uses \"padding\" before the term padding is explained, at line 5"]),
-    ("# T\n\nThe *padding* is here.\n<!-- gen above:\nterm padding = *padding*\n-->\n", []),
+    ("# T\n\nThe *padding* is here.\n\n<!-- gen above:\nterm padding = *padding*\n-->\n", []),
     # A marker shown in code is not the explanation, and shows the word.
     ("# T\n\nShown: `<!-- term: padding -->`.\n\nThen <!-- term: padding -->*padding*.\n",
      ["D.md:3: uses \"padding\" before the term padding is explained, at line 5"]),

@@ -94,10 +94,9 @@ def noted_blocks(document, lines, head):
     entries, last = read_note(document, lines, head)
     blocks = []
     for entry in entries:
-        kind, args = parse_marker(document, entry.entry_line + 1, entry.words) \
-            if not entry.words.startswith("term ") else ("term", [])
-        if kind == "term":
-            continue
+        if entry.words.startswith("term "):
+            continue  # read by check_terms
+        kind, args = parse_marker(document, entry.entry_line + 1, entry.words)
         if kind not in INLINE_ONLY:
             raise Fault(f"{document}:{entry.entry_line + 1}: \"gen {kind}\" makes lines, not a "
                         "value in a line: it stands in a block of its own")

@@ -7,9 +7,10 @@ decides is a generated block, between markers that say what generates it:
   ...                                  then the end marker alone on its line, at the same indent
   <!-- /gen -->
   text <!-- gen KIND ARG... -->VALUE<!-- /gen --> text      inline, within one line
-  text VALUE text                      or the value in plain prose, named by a note right
-  <!-- gen above:                      after its paragraph, list item or table
-  KIND ARG... = VALUE                  (lesson/ledgers.py)
+  text VALUE text                      or the value in plain prose, named by a note a
+                                       blank line after its paragraph, list item or table
+  <!-- gen above:                      (lesson/ledgers.py)
+  KIND ARG... = VALUE
   -->
 
 Arguments are words; one holding spaces is quoted ('std::printf("after function\\n");').

@@ -8,7 +8,7 @@ import re
 
 from lesson import pictures
 from lesson.ledgers import without_noted
-from lesson.sources import Fault, Gone, Missing
+from lesson.sources import RECORD, Fault, Gone, Missing
 
 
 WORDS = ("no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
@@ -362,10 +362,10 @@ def name_after_rest(src):
 
 def starting_record(src):
     """The initialiser of the record that src/main.cpp starts: `{20, "John"}`."""
-    match = re.search(r"person \w+ = (\{.*\});", src.text("src/main.cpp"))
+    match = RECORD.search(src.text("src/main.cpp"))
     if not match:
         raise Fault("src/main.cpp has no line person NAME = {...};")
-    return match.group(1)
+    return match.group(2)
 
 
 def hex_sum(value):

@@ -1,8 +1,9 @@
-"""The notes of made values: a comment on lines of its own, after a paragraph, a list item or a
-table, that says which values in the lines above are made from the sources, so that those lines
-read as plain prose in an editor too:
+"""The notes of made values: a comment on lines of its own, a blank line after a paragraph, a list
+item or a table, that says which values in the lines above are made from the sources, so that
+those lines read as plain prose in an editor too:
 
     as 20 and "John"; ...
+
     <!-- gen above:
     fact no_before = 20
     fact name_before_text = John
@@ -12,7 +13,8 @@ read as plain prose in an editor too:
 Each entry is a marker's words, " = ", and the value as it stands above. The values are found in
 the lines above in the note's order, each after the one before, where it is not part of a longer
 word. The lines above are those up to a blank line, a list item's first line or a comment's end.
-A term entry marks where the term is explained."""
+A term entry marks where the term is explained. The blank line keeps the comment out of the
+paragraph: a comment that starts a line of one opens raw HTML there, which GitHub shows."""
 
 import re
 
@@ -65,8 +67,9 @@ def find_value(line, value, start):
 
 
 def lines_above(lines, head):
-    """The index of the first of the lines that a note at lines[head] speaks of."""
-    top = head - 1
+    """The index of the first of the lines that a note at lines[head] speaks of (those above the
+    blank line before it)."""
+    top = head - 2
     while top > 0 and lines[top - 1].strip() and not ITEM_START.match(lines[top]) \
             and not lines[top - 1].rstrip().endswith(TAIL):
         top -= 1
@@ -80,9 +83,13 @@ def read_note(document, lines, head):
         last += 1
     if last == len(lines):
         raise Fault(f"{document}:{head + 1}: the note \"{HEAD}\" has no line \"{TAIL}\" to end it")
-    if head == 0 or not lines[head - 1].strip():
+    if head and lines[head - 1].strip():
+        raise Fault(f"{document}:{head + 1}: the note \"{HEAD}\" starts a line of the text above, "
+                    "where a comment opens raw HTML that GitHub shows: put a blank line before it")
+    if head < 2 or not lines[head - 2].strip():
         raise Fault(f"{document}:{head + 1}: the note \"{HEAD}\" follows no lines: it stands "
-                    "right after the paragraph, list item or table whose values it names")
+                    "after one blank line below the paragraph, list item or table whose values it "
+                    "names")
     top = lines_above(lines, head)
     entries = []
     line, column = top, 0

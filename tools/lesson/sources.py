@@ -12,6 +12,9 @@ ROOT = os.path.dirname(TOOLS)  # the project, where --root does not name another
 # The programs at the top of a build tree, where --programs does not give the build's own list.
 DEFAULT_PROGRAMS = ("person_demo", "by_value_demo")
 DOCUMENTS = ("README.md", "BUILDING.md", "HACKING.md", "TEACHING.md")
+# The record that src/main.cpp starts: its name (boy, or what a teacher called it) and its
+# initialiser. The lesson's tools read both from there.
+RECORD = re.compile(r"\bperson (\w+) = (\{[^\n]*\});")
 
 class Missing(Exception):
     """A block's input was not given to this run."""

@@ -36,13 +36,15 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from lesson.sources import RECORD  # noqa: E402  (the record that src/main.cpp starts)
+
 INT32 = (-2**31, 2**31 - 1)
 SOURCES = ("src", "examples", os.path.join("tests", "unit"))
 SOURCE_ENDINGS = (".cpp", ".c", ".h", ".txt")
 DOCUMENTS = ("README.md",)
 HEADERS = ("src/person.h", "examples/c/person.h")
 
-RECORD = re.compile(r"\bperson (\w+) = \{")  # src/main.cpp's record, whose name the lesson uses
 IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
 KEYWORDS = {"int", "char", "const", "struct", "return", "void", "main", "person", "std", "auto",
             "for", "if", "else", "while", "do", "new", "delete", "this", "class", "case",
@@ -60,7 +62,7 @@ def starts(record):
 
 def record_name(root):
     """The name of the lesson's record: the one that src/main.cpp starts."""
-    names = RECORD.findall(read(root, "src/main.cpp"))
+    names = [name for name, _ in RECORD.findall(read(root, "src/main.cpp"))]
     if len(names) != 1:
         raise Refused(f"src/main.cpp starts {len(names)} records `person NAME = {{...}}`, not "
                       "one: the lesson's record is the one it starts")
@@ -350,10 +352,11 @@ def change(root, start=None, update=None, record=None):
     disagree = []
     changed = {}
     called = record or record_name(root)
-    for path in sorted(set(files(root)) | set(texts)):
+    restated = set(files(root))  # the files whose values are rewritten; a rename has more
+    for path in sorted(restated | set(texts)):
         text = read(root, path)
         result = texts.get(path, text)
-        if path in set(files(root)):
+        if path in restated:
             result = rewrite(result, path, old, new, sizes, disagree, fields, called)
         if result != text:
             changed[path] = result

@@ -6,14 +6,16 @@ then, from a new printed page on, the answers.
   worksheet.py write ROOT    writes ROOT/docs/worksheet.html from ROOT/README.md
   worksheet.py check ROOT    fails if ROOT/docs/worksheet.html differs from what write writes
 
-The exercises are the items of the numbered lists in README.md's section "## Exercises", which
-ends at the next heading of level 1 or 2. Exercise N's answer is the <details><summary>Answer
-</summary> ... </details> under the heading "### Answer N" of the section "## Answers" (or one
+The exercises are the items of the numbered lists in README.md's section of exercises, the one
+whose heading the line <!-- section: exercises --> follows, up to the next heading of level 1 or
+2. Exercise N's answer is the first <details> under the heading that ends with N ("### Answer
+N") in the section that <!-- section: answers --> marks (or a <details><summary>Answer</summary>
 in the item itself); the rest of the item is its question (another <details>, a hint, stays in
 it, its summary in bold), without its link to the answer. An item without an answer is shown
-with a note that the README gives none; an answer without its exercise is refused. The Markdown is CommonMark with tables, as GitHub reads it, parsed and
-rendered by markdown-it-py; HTML comments (the lesson's markers) are dropped, and a comment
-that starts a line does not turn the rest of that line into raw HTML.
+with a note that the README gives none; an answer without its exercise is refused. The Markdown
+is CommonMark with tables, as GitHub reads it, parsed and rendered by markdown-it-py; HTML
+comments (the lesson's markers) are dropped, and a comment that starts a line does not turn the
+rest of that line into raw HTML.
 
 The exercises speak of the record's declaration, the program's output and the byte table, which
 stand elsewhere in the README: the sheet's part "For reference", before the questions, holds
@@ -44,6 +46,7 @@ from lesson.reading import MISSING_PARSER as MISSING  # noqa: E402
 from lesson.reading import markdown, parse, rendered  # noqa: E402  (as the lesson's page)
 from steptrace.page import digest  # noqa: E402  (a style allowed by its hash)
 from lesson.facts import SECTION_MARKER  # noqa: E402  (the line that names a section)
+from lesson.sources import RECORD  # noqa: E402  (the record's name, from src/main.cpp)
 
 OUTPUT = os.path.join("docs", "worksheet.html")
 SECTION = "exercises"  # the sections, by the marker under their headings: <!-- section: NAME -->
@@ -105,8 +108,8 @@ def section(tokens, name=SECTION):
 
 
 def answers_apart(tokens):
-    """The answers of the section "## Answers", by number: each the <details> under its heading
-    "### Answer N"."""
+    """The answers of the section of answers, by number: each the first <details> under the
+    heading that ends with its number ("### Answer N")."""
     answers = {}
     tokens = section(tokens, ANSWERS) or []
     starts = [index for index, token in enumerate(tokens)
@@ -420,10 +423,11 @@ def worksheet(root):
     md = markdown()
     tokens = parse(md, readme)
     with open(os.path.join(root, "src", "main.cpp"), encoding="utf-8") as main_file:
-        declared = re.search(r"\bperson (\w+) = ", main_file.read())
+        declared = RECORD.search(main_file.read())
+    if declared is None:
+        raise WorksheetError("src/main.cpp has no line person NAME = {...};")
     reference = [(heading, where, render(md, block))
-                 for heading, where, block in references(tokens,
-                                                         declared.group(1) if declared else "boy")]
+                 for heading, where, block in references(tokens, declared.group(1))]
     parts = []
     apart = answers_apart(tokens)
     for part in read_exercises(section(tokens)):

@@ -292,6 +292,14 @@ class Heap:
         if block is not None:
             block["freed"] = True
 
+    def wrote(self, address, size):
+        """Bytes the program wrote, changed or not: a block's bytes among them are its own."""
+        for block in self.blocks:
+            if not block["freed"] and block["address"] <= address < \
+                    block["address"] + block["size"]:
+                start = address - block["address"]
+                block["written"].update(range(start, min(start + size, block["size"])))
+
     def shown(self):
         shown = []
         for number, block in enumerate(self.blocks):
@@ -823,11 +831,7 @@ class Run:
     def record(self, event="line"):
         written = self.writes.taken(int(gdb.newest_frame().pc()))
         for address, size in written:
-            for block in self.heap.blocks:
-                if not block["freed"] and block["address"] <= address < \
-                        block["address"] + block["size"]:
-                    start = address - block["address"]
-                    block["written"].update(range(start, min(start + size, block["size"])))
+            self.heap.wrote(address, size)
         frames = self.memory.frames_now()
         globals_shown = self.memory.globals_now()
         heap_shown = self.heap.shown()
